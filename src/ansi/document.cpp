@@ -1,0 +1,74 @@
+#include "ansi/document.h"
+
+#include <new>
+
+#include "ansi/interpreter.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+
+namespace lvn {
+
+namespace {
+
+constexpr int kMinimumDocumentRows = 25;
+
+AnsiDocument& theDocument() {
+  static AnsiDocument instance;
+  return instance;
+}
+
+}  // namespace
+
+AnsiDocument& document() {
+  return theDocument();
+}
+
+void resetDocumentCursor() {
+  AnsiDocument& doc = document();
+  doc.savedColumn = 1;
+  doc.savedScreenRow = 1;
+  doc.savedRow = 1;
+  doc.cursorColumn = 1;
+  doc.cursorRow = 1;
+  doc.screenRow = 1;
+  doc.lastRow = 1;
+  doc.colors = TextAttributeState{};
+}
+
+void ensureRow(int row) {
+  if (row < 1 || row > kMaxDocumentRows) return;
+  std::unique_ptr<DocumentRow>& entry = document().rows[static_cast<std::size_t>(row)];
+  if (entry) return;
+  try {
+    entry = std::make_unique<DocumentRow>();
+  } catch (const std::bad_alloc&) {
+    runtimeError(kErrorHeapOverflow, "ensureRow", "no memory for a document row");
+  }
+}
+
+bool loadAnsiFile(const std::string& name) {
+  resetDocumentCursor();
+  // The viewer gives every row back before the next load; starting from an empty table here
+  // as well keeps a load independent of what was loaded before.
+  releaseDocument();
+
+  TextFileReader ansiFile;
+  if (!ansiFile.open(name)) return false;
+  // The end test follows each line, so an empty file still gives one (empty) line.
+  do {
+    const std::string ansiLine = ansiFile.readLine(kMaxAnsiLineLength);
+    interpretAnsiLine(ansiLine);
+  } while (!ansiFile.atEnd());
+  ansiFile.close();
+
+  AnsiDocument& doc = document();
+  if (doc.lastRow < kMinimumDocumentRows) doc.lastRow = kMinimumDocumentRows;
+  for (int row = 1; row <= doc.lastRow; ++row) ensureRow(row);
+  return true;
+}
+
+void releaseDocument() {
+  for (std::unique_ptr<DocumentRow>& row : document().rows) row.reset();
+}
+
+}  // namespace lvn

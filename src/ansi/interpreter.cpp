@@ -1,0 +1,248 @@
+#include "ansi/interpreter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "ansi/document.h"
+#include "ansi/text_attribute.h"
+
+namespace lvn {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr int kScreenRows = 25;
+
+// Cursor fields are 16-bit and screenRow is 8-bit; arithmetic on them wraps like on the
+// original machine instead of overflowing.
+std::int16_t wrap16(int value) {
+  return static_cast<std::int16_t>(value);
+}
+std::uint8_t wrap8(int value) {
+  return static_cast<std::uint8_t>(value);
+}
+
+bool isSequenceFinal(char c) {
+  return std::find(kSequenceFinals.begin(), kSequenceFinals.end(), c) != kSequenceFinals.end();
+}
+
+bool insideDocument(int row, int column) {
+  return row >= 1 && row <= kMaxDocumentRows && column >= 1 && column <= kDocumentColumns;
+}
+
+// Line ends and wraps: one document row down; the imagined screen follows below its row 25.
+void nextRow(AnsiDocument& doc) {
+  doc.cursorRow = wrap16(doc.cursorRow + 1);
+  if (doc.screenRow < kScreenRows) doc.screenRow = wrap8(doc.screenRow + 1);
+}
+
+void putPlainCharacter(AnsiDocument& doc, char c) {
+  // Outside the document the character is dropped, but the cursor moves as usual.
+  if (insideDocument(doc.cursorRow, doc.cursorColumn)) {
+    ensureRow(doc.cursorRow);
+    DocumentCell& cell = doc.rows[static_cast<std::size_t>(doc.cursorRow)]
+                             ->cells[static_cast<std::size_t>(doc.cursorColumn - 1)];
+    cell.character = static_cast<std::uint8_t>(c);
+    cell.attribute = doc.colors.currentAttr;
+  }
+  doc.cursorColumn = wrap16(doc.cursorColumn + 1);
+  if (doc.cursorColumn == kDocumentColumns + 1) {
+    nextRow(doc);
+    doc.cursorColumn = 1;
+  }
+  if (doc.lastRow < doc.cursorRow) {
+    doc.lastRow =
+        std::min<std::int16_t>(doc.cursorRow, static_cast<std::int16_t>(kMaxDocumentRows));
+  }
+}
+
+void fillRow(AnsiDocument& doc, int row, int fromColumn) {
+  if (row < 1 || row > kMaxDocumentRows) return;
+  ensureRow(row);
+  DocumentRow& target = *doc.rows[static_cast<std::size_t>(row)];
+  for (int column = std::max(fromColumn, 1); column <= kDocumentColumns; ++column) {
+    target.cells[static_cast<std::size_t>(column - 1)] = {' ', doc.colors.currentAttr};
+  }
+}
+
+void setAttributes(AnsiDocument& doc, std::string_view parameters) {
+  // n semicolons give n + 1 fields, empty ones included.
+  for (;;) {
+    const std::size_t split = parameters.find(';');
+    applySgrCode(doc.colors, parseInteger(parameters.substr(0, split)));
+    if (split == std::string_view::npos) return;
+    parameters.remove_prefix(split + 1);
+  }
+}
+
+// Moves cursorRow with screenRow so that the imagined screen stays where it is.
+void moveToScreenRow(AnsiDocument& doc, int row) {
+  doc.cursorRow = wrap16(doc.cursorRow + row - doc.screenRow);
+  doc.screenRow = wrap8(row);
+}
+
+void setCursorPosition(AnsiDocument& doc, std::string_view parameters) {
+  if (parameters.size() == 1 || parameters.size() == 2) {
+    // A row alone, with no range test.
+    moveToScreenRow(doc, parseInteger(parameters));
+    doc.cursorColumn = 1;
+    return;
+  }
+  const std::size_t split = parameters.find(';');
+  const std::string_view rowText = parameters.substr(0, split);
+  const std::string_view columnText =
+      split == std::string_view::npos ? std::string_view{} : parameters.substr(split + 1);
+  const int row = parseInteger(rowText);
+  if (row >= 1 && row <= kScreenRows) moveToScreenRow(doc, row);
+  const int column = parseInteger(columnText);
+  if (column >= 1 && column <= kDocumentColumns) doc.cursorColumn = wrap16(column);
+}
+
+void moveCursor(AnsiDocument& doc, char command, std::string_view parameters) {
+  const int count = parameters.empty() ? 1 : parseInteger(parameters);
+  switch (command) {
+    case 'A':
+      if (doc.screenRow - count > 0) moveToScreenRow(doc, doc.screenRow - count);
+      break;
+    case 'B':
+      if (doc.screenRow + count < kScreenRows + 1) moveToScreenRow(doc, doc.screenRow + count);
+      break;
+    case 'C':
+      if (doc.cursorColumn + count < kDocumentColumns + 1) {
+        doc.cursorColumn = wrap16(doc.cursorColumn + count);
+      }
+      break;
+    default:  // 'D'
+      if (doc.cursorColumn - count > 0) doc.cursorColumn = wrap16(doc.cursorColumn - count);
+      break;
+  }
+}
+
+void clearDocument(AnsiDocument& doc) {
+  for (int row = 1; row <= doc.lastRow; ++row) fillRow(doc, row, 1);
+  doc.cursorColumn = 1;
+  doc.cursorRow = 1;
+  doc.screenRow = 1;
+}
+
+void runSequence(AnsiDocument& doc, std::string_view sequence) {
+  const char command = sequence.back();
+  const std::string_view parameters = sequence.substr(0, sequence.size() - 1);
+  switch (command) {
+    case 'm':
+      setAttributes(doc, parameters);
+      break;
+    case 'H':
+    case 'f':
+      setCursorPosition(doc, parameters);
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      moveCursor(doc, command, parameters);
+      break;
+    case 's':
+      doc.savedColumn = doc.cursorColumn;
+      doc.savedScreenRow = doc.screenRow;
+      doc.savedRow = doc.cursorRow;
+      break;
+    case 'u':
+      doc.cursorRow = doc.savedRow;
+      doc.cursorColumn = doc.savedColumn;
+      doc.screenRow = wrap8(doc.savedScreenRow);
+      break;
+    case 'J':
+      if (parameters == "2") clearDocument(doc);
+      break;
+    case 'K':
+      fillRow(doc, doc.cursorRow, doc.cursorColumn);
+      break;
+    default:  // 0x0E and 'h' are consumed without effect; anything else was cut off.
+      break;
+  }
+}
+
+}  // namespace
+
+std::int16_t parseInteger(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size() && text[position] == ' ') ++position;
+  bool negative = false;
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+  if (position == text.size()) return 0;
+
+  std::uint32_t magnitude = 0;
+  if (text[position] == '$') {
+    ++position;
+    if (position == text.size()) return 0;
+    for (; position < text.size(); ++position) {
+      const char c = text[position];
+      std::uint32_t digit = 0;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<std::uint32_t>(c - '0');
+      } else if (c >= 'A' && c <= 'F') {
+        digit = static_cast<std::uint32_t>(c - 'A' + 10);
+      } else if (c >= 'a' && c <= 'f') {
+        digit = static_cast<std::uint32_t>(c - 'a' + 10);
+      } else {
+        return 0;
+      }
+      if (magnitude > 0x0FFFFFFFu) return 0;  // more than 32 significant bits
+      magnitude = magnitude * 16 + digit;
+    }
+  } else {
+    // The limit of the magnitude: 2^31 - 1, or 2^31 with a minus sign.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    std::uint64_t value = 0;
+    for (; position < text.size(); ++position) {
+      const char c = text[position];
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      if (value > limit) return 0;
+    }
+    magnitude = static_cast<std::uint32_t>(value);
+  }
+  if (negative) magnitude = 0u - magnitude;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude & 0xFFFFu));
+}
+
+void interpretAnsiLine(std::string_view line) {
+  AnsiDocument& doc = document();
+  if (line.empty()) {
+    nextRow(doc);
+    return;
+  }
+  const std::size_t length = line.size();
+  std::size_t position = 0;  // 0-based here
+  while (position < length) {
+    const char c = line[position];
+    if (c != kEscape) {
+      putPlainCharacter(doc, c);
+      ++position;
+      continue;
+    }
+    // The character after ESC is skipped unseen; the sequence text starts after it.
+    const std::size_t start = position + 2;
+    std::size_t end = start;
+    bool finished = false;
+    while (end < length) {
+      const char collected = line[end++];
+      if (isSequenceFinal(collected)) {
+        finished = true;
+        break;
+      }
+    }
+    // A sequence cut off by the line end, or one that collected nothing, is dropped.
+    if (finished) runSequence(doc, line.substr(start, end - start));
+    position = end;
+  }
+  nextRow(doc);
+  doc.cursorColumn = 1;
+}
+
+}  // namespace lvn
