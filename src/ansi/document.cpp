@@ -54,9 +54,12 @@ bool loadAnsiFile(const std::string& name) {
 
   TextFileReader ansiFile;
   if (!ansiFile.open(name)) return false;
+  // One buffer for every line of the file.
+  std::string ansiLine;
+  ansiLine.reserve(kMaxAnsiLineLength);
   // The end test follows each line, so an empty file still gives one (empty) line.
   do {
-    const std::string ansiLine = ansiFile.readLine(kMaxAnsiLineLength);
+    ansiFile.readLine(ansiLine, kMaxAnsiLineLength);
     interpretAnsiLine(ansiLine);
   } while (!ansiFile.atEnd());
   ansiFile.close();
