@@ -37,10 +37,17 @@ struct MenuLine {
 
 // Main menu rows; index i + 1 is item i + 1, except the "---" rule which is no item.
 constexpr MenuLine kMainMenuItems[kMainMenuItemCount] = {
-    {2, "Lumivane #4"},        {5, "Contributors"},       {6, "Interview : Tesk"},
-    {8, "Vorn Illustrated"},   {9, "Pyx Advertisements"}, {10, "Plimsk Combustion"},
-    {11, "Zyloq Acquisition"}, {12, "Quorl Conspiracy"},  {13, "Mellin Studios"},
-    {15, "Zorvath's Picks"},   {16, "Exit"},
+    {2, "Lumivane #4"},
+    {5, "Contributors"},
+    {6, "Interview : Tesk"},
+    {8, "Vorn Illustrated"},
+    {9, "Pyx Advertisements"},
+    {10, "Plimsk Combustion"},
+    {11, "Zyloq Acquisition"},
+    {12, "Quorl Conspiracy"},
+    {13, "Mellin Studios"},
+    {15, "Zorvath's Picks"},
+    {16, "Exit"},
 };
 constexpr MenuLine kMainMenuRule = {3, "---"};
 
@@ -85,10 +92,16 @@ ShellState& shell() {
   return state;
 }
 
-void resetShell() { shell() = ShellState{}; }
+void resetShell() {
+  shell() = ShellState{};
+}
 
-const ScreenImage& menuBackgroundScreen() { return assets::kMenuBackgroundBin; }
-const ScreenImage& readerFrameScreen() { return assets::kReaderFrameBin; }
+const ScreenImage& menuBackgroundScreen() {
+  return assets::kMenuBackgroundBin;
+}
+const ScreenImage& readerFrameScreen() {
+  return assets::kReaderFrameBin;
+}
 
 void drawScreenImage(const ScreenImage& image) {
   std::memcpy(videoMemoryForWriting(), image.data(), image.size());
