@@ -1,0 +1,102 @@
+#include "ansi/document_export.h"
+
+#include <array>
+
+#include "ansi/document.h"
+#include "platform/cp437.h"
+
+namespace lvn {
+
+namespace {
+
+// The attribute controller's power-on mapping of text colours to DAC entries.
+constexpr std::array<int, 16> kColorDacEntry = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                56, 57, 58, 59, 60, 61, 62, 63};
+
+int dacTo8Bit(int value) {
+  return (value * 255 + 31) / 63;
+}
+
+// The power-on DAC holds the 64-colour EGA layout: bits 2/5 red, 1/4 green, 0/3 blue.
+int dacComponent(int entry, int lowBit) {
+  return 42 * ((entry >> lowBit) & 1) + 21 * ((entry >> (lowBit + 3)) & 1);
+}
+
+// PC colour numbers are blue-first, ANSI's red-first: swap bits 0 and 2.
+int pcToAnsiColor(int color) {
+  return (color & 0b1010) | ((color & 1) << 2) | ((color >> 2) & 1);
+}
+
+void appendRgb(std::string& out, const char* prefix, int color) {
+  const std::uint32_t rgb = textColorRgb(color);
+  out += prefix;
+  out += std::to_string((rgb >> 16) & 0xFF) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+         std::to_string(rgb & 0xFF);
+}
+
+void appendSgr(std::string& out, std::uint8_t attribute, const AnsiExportOptions& options) {
+  const int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  const bool highBit = (attribute & 0x80) != 0;
+  if (highBit && !options.blinkAsBlinking) background += 8;
+  out += "\x1b[0";
+  if (options.trueColor) {
+    appendRgb(out, ";38;2;", foreground);
+    appendRgb(out, ";48;2;", background);
+  } else {
+    const int fg = pcToAnsiColor(foreground);
+    const int bg = pcToAnsiColor(background);
+    out += ';' + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
+    out += ';' + std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
+  }
+  if (highBit && options.blinkAsBlinking) out += ";5";
+  out += 'm';
+}
+
+}  // namespace
+
+std::uint32_t textColorRgb(int color) {
+  const int entry = kColorDacEntry[static_cast<std::size_t>(color & 0x0F)];
+  const auto red = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 2)));
+  const auto green = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 1)));
+  const auto blue = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 0)));
+  return (red << 16) | (green << 8) | blue;
+}
+
+std::string exportDocumentBin() {
+  const AnsiDocument& doc = document();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(doc.lastRow) * sizeof(DocumentRow));
+  for (int row = 1; row <= doc.lastRow && row <= kMaxDocumentRows; ++row) {
+    const auto& entry = doc.rows[static_cast<std::size_t>(row)];
+    for (int column = 0; column < kDocumentColumns; ++column) {
+      const DocumentCell cell =
+          entry ? entry->cells[static_cast<std::size_t>(column)] : DocumentCell{};
+      out += static_cast<char>(cell.character);
+      out += static_cast<char>(cell.attribute);
+    }
+  }
+  return out;
+}
+
+std::string exportDocumentAnsi(const AnsiExportOptions& options) {
+  const AnsiDocument& doc = document();
+  std::string out;
+  for (int row = 1; row <= doc.lastRow && row <= kMaxDocumentRows; ++row) {
+    const auto& entry = doc.rows[static_cast<std::size_t>(row)];
+    int shown = -1;  // the attribute the terminal has now; none at the start of a row
+    for (int column = 0; column < kDocumentColumns; ++column) {
+      const DocumentCell cell =
+          entry ? entry->cells[static_cast<std::size_t>(column)] : DocumentCell{};
+      if (cell.attribute != shown) {
+        appendSgr(out, cell.attribute, options);
+        shown = cell.attribute;
+      }
+      out += cp437ToUtf8(cell.character);
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace lvn
