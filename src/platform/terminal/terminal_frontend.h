@@ -49,7 +49,12 @@ struct DecodedInput {
   bool typedOnly = false;
   int value = 0;  // reply payload
 
-  bool operator==(const DecodedInput&) const = default;
+  bool operator==(const DecodedInput& other) const {
+    return kind == other.kind && key.scanCode == other.key.scanCode &&
+           key.extended == other.key.extended && key.character == other.key.character &&
+           key.pressed == other.key.pressed && action == other.action &&
+           typedOnly == other.typedOnly && value == other.value;
+  }
 };
 
 // Turns terminal input bytes into keys. Incomplete sequences wait for their next bytes; a lone
