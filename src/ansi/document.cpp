@@ -12,16 +12,12 @@ namespace {
 
 constexpr int kMinimumDocumentRows = 25;
 
-AnsiDocument& theDocument() {
-  static AnsiDocument instance;
-  return instance;
-}
+// Constant-initialised, so it exists before any code runs and needs no guard on each use.
+constinit AnsiDocument theDocument;
 
 }  // namespace
 
-AnsiDocument& document() {
-  return theDocument();
-}
+AnsiDocument& document() { return theDocument; }
 
 void resetDocumentCursor() {
   AnsiDocument& doc = document();

@@ -23,8 +23,14 @@ std::uint8_t wrap8(int value) {
   return static_cast<std::uint8_t>(value);
 }
 
+constexpr std::array<bool, 256> kIsSequenceFinal = [] {
+  std::array<bool, 256> table{};
+  for (char c : kSequenceFinals) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 bool isSequenceFinal(char c) {
-  return std::find(kSequenceFinals.begin(), kSequenceFinals.end(), c) != kSequenceFinals.end();
+  return kIsSequenceFinal[static_cast<unsigned char>(c)];
 }
 
 bool insideDocument(int row, int column) {
@@ -57,6 +63,42 @@ void putPlainCharacter(AnsiDocument& doc, char c) {
   }
 }
 
+// A run of plain characters: the part of it that lies on one row of the document is copied in
+// one go; anything else takes the careful path one character at a time.
+void putPlainRun(AnsiDocument& doc, const char* characters, std::size_t count) {
+  while (count > 0) {
+    const int row = doc.cursorRow;
+    const int column = doc.cursorColumn;
+    if (!insideDocument(row, column)) {
+      putPlainCharacter(doc, *characters);
+      ++characters;
+      --count;
+      continue;
+    }
+    const std::size_t take =
+        std::min(count, static_cast<std::size_t>(kDocumentColumns + 1 - column));
+    if (!doc.rows[static_cast<std::size_t>(row)]) ensureRow(row);
+    DocumentCell* cell = doc.rows[static_cast<std::size_t>(row)]->cells.data() + (column - 1);
+    const std::uint8_t attribute = doc.colors.currentAttr;
+    for (std::size_t i = 0; i < take; ++i) {
+      cell[i].character = static_cast<std::uint8_t>(characters[i]);
+      cell[i].attribute = attribute;
+    }
+    characters += take;
+    count -= take;
+    doc.cursorColumn = wrap16(column + static_cast<int>(take));
+    if (doc.cursorColumn == kDocumentColumns + 1) {
+      nextRow(doc);
+      doc.cursorColumn = 1;
+    }
+    // lastRow only grows, so one test after the run equals one after every character.
+    if (doc.lastRow < doc.cursorRow) {
+      doc.lastRow =
+          std::min<std::int16_t>(doc.cursorRow, static_cast<std::int16_t>(kMaxDocumentRows));
+    }
+  }
+}
+
 void fillRow(AnsiDocument& doc, int row, int fromColumn) {
   if (row < 1 || row > kMaxDocumentRows) return;
   ensureRow(row);
@@ -66,13 +108,25 @@ void fillRow(AnsiDocument& doc, int row, int fromColumn) {
   }
 }
 
+// parseInteger with a shortcut for the one to four plain digits nearly every parameter is.
+std::int16_t parseParameter(std::string_view text) {
+  if (text.empty() || text.size() > 4) return parseInteger(text);
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return parseInteger(text);
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<std::int16_t>(value);
+}
+
 void setAttributes(AnsiDocument& doc, std::string_view parameters) {
   // n semicolons give n + 1 fields, empty ones included.
-  for (;;) {
-    const std::size_t split = parameters.find(';');
-    applySgrCode(doc.colors, parseInteger(parameters.substr(0, split)));
-    if (split == std::string_view::npos) return;
-    parameters.remove_prefix(split + 1);
+  std::size_t fieldStart = 0;
+  for (std::size_t i = 0; i <= parameters.size(); ++i) {
+    if (i == parameters.size() || parameters[i] == ';') {
+      applySgrCode(doc.colors, parseParameter(parameters.substr(fieldStart, i - fieldStart)));
+      fieldStart = i + 1;
+    }
   }
 }
 
@@ -85,7 +139,7 @@ void moveToScreenRow(AnsiDocument& doc, int row) {
 void setCursorPosition(AnsiDocument& doc, std::string_view parameters) {
   if (parameters.size() == 1 || parameters.size() == 2) {
     // A row alone, with no range test.
-    moveToScreenRow(doc, parseInteger(parameters));
+    moveToScreenRow(doc, parseParameter(parameters));
     doc.cursorColumn = 1;
     return;
   }
@@ -93,14 +147,14 @@ void setCursorPosition(AnsiDocument& doc, std::string_view parameters) {
   const std::string_view rowText = parameters.substr(0, split);
   const std::string_view columnText =
       split == std::string_view::npos ? std::string_view{} : parameters.substr(split + 1);
-  const int row = parseInteger(rowText);
+  const int row = parseParameter(rowText);
   if (row >= 1 && row <= kScreenRows) moveToScreenRow(doc, row);
-  const int column = parseInteger(columnText);
+  const int column = parseParameter(columnText);
   if (column >= 1 && column <= kDocumentColumns) doc.cursorColumn = wrap16(column);
 }
 
 void moveCursor(AnsiDocument& doc, char command, std::string_view parameters) {
-  const int count = parameters.empty() ? 1 : parseInteger(parameters);
+  const int count = parameters.empty() ? 1 : parseParameter(parameters);
   switch (command) {
     case 'A':
       if (doc.screenRow - count > 0) moveToScreenRow(doc, doc.screenRow - count);
@@ -220,10 +274,12 @@ void interpretAnsiLine(std::string_view line) {
   const std::size_t length = line.size();
   std::size_t position = 0;  // 0-based here
   while (position < length) {
-    const char c = line[position];
-    if (c != kEscape) {
-      putPlainCharacter(doc, c);
-      ++position;
+    if (line[position] != kEscape) {
+      // Runs between sequences are short in real art, so a plain loop beats a library search.
+      std::size_t runEnd = position + 1;
+      while (runEnd < length && line[runEnd] != kEscape) ++runEnd;
+      putPlainRun(doc, line.data() + position, runEnd - position);
+      position = runEnd;
       continue;
     }
     // The character after ESC is skipped unseen; the sequence text starts after it.
