@@ -7,6 +7,7 @@
 #include "ansi/document.h"
 #include "keyboard/keyboard_handler.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace lvn {
@@ -14,17 +15,6 @@ namespace lvn {
 namespace {
 
 ViewerState state;
-
-constexpr std::uint8_t kEsc = 1;
-constexpr std::uint8_t kEnter = 28;
-constexpr std::uint8_t kF3 = 61;
-constexpr std::uint8_t kF4 = 62;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
 
 constexpr std::int16_t kPageRows = 25;
 
@@ -106,46 +96,46 @@ void waitUntilNoKeyHeld() {
 bool actOnKey(std::uint8_t scanCode) {
   const std::int16_t lastRow = document().lastRow;
   switch (scanCode) {
-    case kUp:
+    case kScanUp:
       if (state.viewBottom <= kPageRows) return false;
       stepUp();
       return true;
-    case kDown:
+    case kScanDown:
       if (state.viewBottom >= lastRow) return false;
       stepDown();
       return true;
-    case kHome:
+    case kScanHome:
       if (state.viewBottom <= kPageRows) return false;
       waitForRetrace();
       state.viewBottom = kPageRows;
       showScreenFrom(1);
       waitForRetrace();
       return true;
-    case kEnd:
+    case kScanEnd:
       if (state.viewBottom >= lastRow) return false;
       waitForRetrace();
       state.viewBottom = lastRow;
       showScreenFrom(lastRow - 24);
       waitForRetrace();
       return true;
-    case kPageUp: {
+    case kScanPageUp: {
       if (state.viewBottom <= kPageRows) return false;
       const int n = std::min<int>(kPageRows, state.viewBottom - kPageRows);
       for (int i = 0; i < n; ++i) stepUp();
       return true;
     }
-    case kPageDown: {
+    case kScanPageDown: {
       if (state.viewBottom >= lastRow) return false;
       const int n = std::min<int>(kPageRows, lastRow - state.viewBottom);
       for (int i = 0; i < n; ++i) stepDown();
       return true;
     }
-    case kF3:
+    case kScanF3:
       state.brightBackgrounds = state.brightBackgrounds == 0 ? 1 : 0;
       setBlinkEnabled(state.brightBackgrounds == 0 ? 1 : 0);
       waitUntilNoKeyHeld();
       return true;
-    case kF4:
+    case kScanF4:
       if (state.paletteMode == 3) redrawVisibleRowsWhole();
       state.paletteMode = static_cast<std::uint8_t>(state.paletteMode + 1);
       if (state.paletteMode > 3) state.paletteMode = 1;
@@ -163,7 +153,7 @@ void pollKeys() {
   for (;;) {
     if (keys.keysDownCount == 0) {
       const std::uint8_t scanCode = keys.lastScanCode;
-      if (scanCode == kEsc || scanCode == kEnter) return;
+      if (scanCode == kScanEsc || scanCode == kScanEnter) return;
       yieldToMachine(WakeOn::input);
       continue;
     }
@@ -193,7 +183,7 @@ void viewDocument(std::uint8_t releaseAfter) {
   setBlinkEnabled(state.brightBackgrounds == 0 ? 1 : 0);
 
   // The first screen, without waiting for retrace. Rows past a short document are black.
-  const int covered = std::min(rowsToCover(), kScreenRows);
+  const int covered = rowsToCover();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (r <= covered) {
       showRowWhole(r, r);
