@@ -398,6 +398,26 @@ TEST_F(ShellTest, SelectionsMenuKeepsItsEntryAcrossViewsAndStartsAfreshOnEachVis
   EXPECT_EQ(run(), -1);
 }
 
+TEST_F(ShellTest, SelectionsMenuWritesLoadingBeforeItOpensThePiece) {
+  writeContentFile({});
+  script_.tap("Right", 9);
+  script_.tap("Enter");
+  script_.tap("Down", 2);
+  // Take the content file away: the piece cannot be opened, and the report leaves the screen
+  // as it was at the moment of failure.
+  script_.check([] { std::filesystem::remove(kContentFileName); });
+  script_.tap("Enter");
+  try {
+    runProgram();
+    ADD_FAILURE() << "the program ended without a runtime error";
+  } catch (const RuntimeErrorReport& report) {
+    EXPECT_EQ(report.number, kErrorFileNotFound);
+  }
+  EXPECT_EQ(screenText(kMenuColumn, 14, 11), "Loading ...");
+  EXPECT_EQ(attributeAt(kMenuColumn, 14), 15);
+  expectSelectionHighlight(3);
+}
+
 TEST_F(ShellTest, ContributorsComesBackToTheSameHighlight) {
   writeContentFile({{"x"}, {"contributors art"}});
   script_.tap("Down");
