@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "keyboard/keyboard_handler.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
+#include "platform/headless/headless_frontend.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 
@@ -672,6 +676,27 @@ TEST_F(ViewerTest, ClosingTheProgramWhileViewingGivesTheKeyboardBack) {
   frontEnd.wait(5);
   EXPECT_THROW(viewDocument(1), ProgramClosed);
   EXPECT_EQ(getInterruptVector(kKeyboardVector), &systemKeyboardHandler);
+}
+
+TEST_F(ViewerTest, RunsUnderTheScriptedFrontEnd) {
+  buildDocument(100);
+  const std::string shot = ::testing::TempDir() + "viewer_page_down.bin";
+  ScriptedFrontEnd scripted(parseScript("wait 1\ntap PgDn\nwait 30\nshot " + shot + "\ntap Esc\n"));
+  attachFrontEnd(&scripted);
+  view();
+  EXPECT_TRUE(scripted.finished());
+  std::ifstream in(shot, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kVideoMemorySize));
+  // The rows are given back by now; the pattern tells what document rows 26 to 50 held.
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const std::size_t at = static_cast<std::size_t>(videoOffset(c, r));
+      ASSERT_EQ(static_cast<std::uint8_t>(bytes[at]), cellCharacter(25 + r, c)) << r;
+      ASSERT_EQ(static_cast<std::uint8_t>(bytes[at + 1]), cellAttribute(25 + r, c)) << r;
+    }
+  }
+  std::remove(shot.c_str());
 }
 
 }  // namespace
