@@ -17,7 +17,9 @@ constinit AnsiDocument theDocument;
 
 }  // namespace
 
-AnsiDocument& document() { return theDocument; }
+AnsiDocument& document() {
+  return theDocument;
+}
 
 void resetDocumentCursor() {
   AnsiDocument& doc = document();

@@ -260,7 +260,7 @@ TEST_F(InterpreterTest, ClearDocumentOnlyFor2J) {
   interpretAnsiLine(kEsc + "[2JX");
   EXPECT_EQ(cell(1, 1).character, 'X');
 
-  for (const char* sequence : {"[J", "[0J", "[1J", "[02J", "[ 2J", "[2;J"}) {
+  for (const char* sequence : {"[J", "[0J", "[1J", "[3J", "[02J", "[ 2J", "[2;J"}) {
     SetUp();
     run({"abc", "def", kEsc + sequence});
     EXPECT_EQ(cell(1, 1).character, 'a') << sequence;
