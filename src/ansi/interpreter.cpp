@@ -120,12 +120,35 @@ std::int16_t parseParameter(std::string_view text) {
 }
 
 void setAttributes(AnsiDocument& doc, std::string_view parameters) {
-  // n semicolons give n + 1 fields, empty ones included.
-  std::size_t fieldStart = 0;
-  for (std::size_t i = 0; i <= parameters.size(); ++i) {
-    if (i == parameters.size() || parameters[i] == ';') {
-      applySgrCode(doc.colors, parseParameter(parameters.substr(fieldStart, i - fieldStart)));
-      fieldStart = i + 1;
+  // n semicolons give n + 1 fields, empty ones included. Plain digit fields are read on the
+  // way; any other field goes to parseInteger.
+  const char* fieldStart = parameters.data();
+  const char* const end = parameters.data() + parameters.size();
+  int value = 0;
+  bool plainDigits = false;  // a non-empty field of at most 4 digits so far
+  int digits = 0;            // 5 once the field is known to need parseInteger
+  for (const char* p = fieldStart;; ++p) {
+    if (p == end || *p == ';') {
+      const std::int16_t code = plainDigits
+                                    ? static_cast<std::int16_t>(value)
+                                    : parseInteger(std::string_view(
+                                          fieldStart, static_cast<std::size_t>(p - fieldStart)));
+      applySgrCode(doc.colors, code);
+      if (p == end) return;
+      fieldStart = p + 1;
+      value = 0;
+      digits = 0;
+      plainDigits = false;
+      continue;
+    }
+    const auto digit = static_cast<unsigned>(*p - '0');
+    if (digit < 10 && digits < 4) {
+      value = value * 10 + static_cast<int>(digit);
+      ++digits;
+      plainDigits = true;
+    } else {
+      plainDigits = false;
+      digits = 5;  // stays on the slow path until the field ends
     }
   }
 }
@@ -182,7 +205,7 @@ void clearDocument(AnsiDocument& doc) {
 
 void runSequence(AnsiDocument& doc, std::string_view sequence) {
   const char command = sequence.back();
-  const std::string_view parameters = sequence.substr(0, sequence.size() - 1);
+  const std::string_view parameters(sequence.data(), sequence.size() - 1);
   switch (command) {
     case 'm':
       setAttributes(doc, parameters);
@@ -294,7 +317,7 @@ void interpretAnsiLine(std::string_view line) {
       }
     }
     // A sequence cut off by the line end, or one that collected nothing, is dropped.
-    if (finished) runSequence(doc, line.substr(start, end - start));
+    if (finished) runSequence(doc, std::string_view(line.data() + start, end - start));
     position = end;
   }
   nextRow(doc);

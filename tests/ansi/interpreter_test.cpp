@@ -212,7 +212,14 @@ TEST_F(InterpreterTest, SetAttributesAppliesEveryField) {
       {kEsc + "[1;31m" + kEsc + "[1 mX", 0x07},  // blank before m: no number, reset
       {kEsc + "31mX", 0x0F},                     // no '[': the 3 is skipped, 1m remains
       {kEsc + "[44m" + kEsc + "[;32mX", 0x02},   // leading empty field resets first
-      {kEsc + "[1;31", 0x00},                    // cut off: nothing at all
+      {kEsc + "[1;31", 0x00},
+      // Fields are numbers in every form parseInteger reads.
+      {kEsc + "[0031mX", 0x04},
+      {kEsc + "[00031mX", 0x04},
+      {kEsc + "[ 31mX", 0x04},
+      {kEsc + "[$1F;44mX", 0x14},
+      {kEsc + "[65567mX", 0x04},
+      {kEsc + "[44;31x;1mX", 0x0F},  // cut off: nothing at all
   };
   for (const Case& c : cases) {
     SetUp();
