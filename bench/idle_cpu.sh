@@ -29,7 +29,7 @@ tmux -L "$socket" new-session -d -x 80 -y 25 -c "$work" "$build/lvn"
 sleep 1
 pid=$(pgrep -n -f "^$build/lvn$")
 measure "main menu waiting for a key" "$pid"
-tmux -L "$socket" send-keys Down Down Enter
+tmux -L "$socket" send-keys Down Enter
 sleep 2
 measure "viewer with no key held" "$pid"
 tmux -L "$socket" send-keys Escape
