@@ -94,4 +94,34 @@ void BM_LoadCorpus(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCorpus)->Unit(benchmark::kMillisecond);
 
+// The largest piece of the corpus: real art that fills the whole document.
+void BM_LoadLargestCorpusFile(benchmark::State& state) {
+  const std::filesystem::path directory = std::filesystem::path(LVN_CORPUS_DIR) / "ansi";
+  std::filesystem::path largest;
+  std::uintmax_t largestSize = 0;
+  if (std::filesystem::is_directory(directory)) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      if (entry.is_regular_file() && entry.file_size() > largestSize) {
+        largestSize = entry.file_size();
+        largest = entry.path();
+      }
+    }
+  }
+  if (largest.empty()) {
+    state.SkipWithError("no ANSI corpus");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(lvn::loadAnsiFile(largest.string()));
+    state.PauseTiming();
+    state.counters["rows"] = lvn::document().lastRow;
+    lvn::releaseDocument();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(largestSize));
+  state.SetLabel(largest.filename().string());
+}
+BENCHMARK(BM_LoadLargestCorpusFile)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -103,9 +103,9 @@ void fillRow(AnsiDocument& doc, int row, int fromColumn) {
   if (row < 1 || row > kMaxDocumentRows) return;
   ensureRow(row);
   DocumentRow& target = *doc.rows[static_cast<std::size_t>(row)];
-  for (int column = std::max(fromColumn, 1); column <= kDocumentColumns; ++column) {
-    target.cells[static_cast<std::size_t>(column - 1)] = {' ', doc.colors.currentAttr};
-  }
+  if (fromColumn > kDocumentColumns) return;
+  const DocumentCell blank{' ', doc.colors.currentAttr};
+  std::fill(target.cells.begin() + (std::max(fromColumn, 1) - 1), target.cells.end(), blank);
 }
 
 // parseInteger with a shortcut for the one to four plain digits nearly every parameter is.

@@ -83,8 +83,12 @@ void TextFileReader::readLine(std::string& line, std::size_t capacity) {
     if (sawEndMark_) return;
     const char* begin = buffer_.data() + position_;
     const char* end = buffer_.data() + buffer_.size();
-    const char* stop = begin;
-    while (stop != end && *stop != '\r' && *stop != static_cast<char>(kEndOfTextMark)) ++stop;
+    const auto* carriageReturn = static_cast<const char*>(
+        std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    const char* stop = carriageReturn != nullptr ? carriageReturn : end;
+    const auto* endMark = static_cast<const char*>(
+        std::memchr(begin, kEndOfTextMark, static_cast<std::size_t>(stop - begin)));
+    if (endMark != nullptr) stop = endMark;
     std::size_t room = capacity - line.size();
     std::size_t run = static_cast<std::size_t>(stop - begin);
     line.append(begin, run < room ? run : room);
