@@ -8,8 +8,8 @@ namespace lvn {
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white), normal then bright,
 // to PC colour numbers: each entry is its index with bits 0 and 2 exchanged.
-inline constexpr std::array<std::uint8_t, 16> ansiToPcColor = {0, 4, 2, 6, 1, 5, 3, 7,
-                                                                8, 12, 10, 14, 9, 13, 11, 15};
+inline constexpr std::array<std::uint8_t, 16> ansiToPcColor = {0, 4,  2,  6,  1, 5,  3,  7,
+                                                               8, 12, 10, 14, 9, 13, 11, 15};
 
 struct TextAttributeState {
   std::uint8_t fgIndex = 7;

@@ -13,8 +13,12 @@ ConsoleState& state() {
   return instance;
 }
 
-int windowWidth() { return state().windowRight - state().windowLeft + 1; }
-int windowHeight() { return state().windowBottom - state().windowTop + 1; }
+int windowWidth() {
+  return state().windowRight - state().windowLeft + 1;
+}
+int windowHeight() {
+  return state().windowBottom - state().windowTop + 1;
+}
 
 void syncHardwareCursor() {
   Machine& m = machine();
@@ -59,8 +63,8 @@ void newLine() {
 
 void putCharacter(std::uint8_t character) {
   ConsoleState& c = state();
-  std::uint8_t* cell =
-      videoMemoryForWriting() + videoOffset(c.windowLeft + c.cursorColumn - 1, c.windowTop + c.cursorRow - 1);
+  std::uint8_t* cell = videoMemoryForWriting() + videoOffset(c.windowLeft + c.cursorColumn - 1,
+                                                             c.windowTop + c.cursorRow - 1);
   cell[0] = character;
   cell[1] = c.textAttribute;
   if (++c.cursorColumn > windowWidth()) newLine();
@@ -68,9 +72,13 @@ void putCharacter(std::uint8_t character) {
 
 }  // namespace
 
-ConsoleState& console() { return state(); }
+ConsoleState& console() {
+  return state();
+}
 
-void resetConsole() { state() = ConsoleState{}; }
+void resetConsole() {
+  state() = ConsoleState{};
+}
 
 void consoleSetTextColor(std::uint8_t color) {
   ConsoleState& c = state();
@@ -120,7 +128,9 @@ void consoleInsertLine() {
   blankWindowRow(video, state().cursorRow);
 }
 
-void consoleDeleteLine() { shiftUpFrom(state().cursorRow); }
+void consoleDeleteLine() {
+  shiftUpFrom(state().cursorRow);
+}
 
 void consoleWrite(std::string_view text) {
   ConsoleState& c = state();

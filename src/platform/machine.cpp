@@ -102,9 +102,13 @@ void advanceClockTo(Machine& m, std::uint64_t frame) {
 
 }  // namespace
 
-Machine& machine() { return theMachine(); }
+Machine& machine() {
+  return theMachine();
+}
 
-void resetMachine() { theMachine() = makePoweredOn(); }
+void resetMachine() {
+  theMachine() = makePoweredOn();
+}
 
 void attachFrontEnd(FrontEnd* frontEnd) {
   Machine& m = theMachine();
@@ -122,7 +126,9 @@ std::uint8_t* videoMemoryForWriting() {
   return m.videoMemory.data();
 }
 
-const std::uint8_t* videoMemoryView() { return theMachine().videoMemory.data(); }
+const std::uint8_t* videoMemoryView() {
+  return theMachine().videoMemory.data();
+}
 
 std::uint8_t inPort(std::uint16_t port) {
   Machine& m = theMachine();
@@ -188,7 +194,9 @@ void videoService(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx) {
   }
 }
 
-bool cursorHidden() { return (theMachine().cursorStartLine & 0x20) != 0; }
+bool cursorHidden() {
+  return (theMachine().cursorStartLine & 0x20) != 0;
+}
 
 InterruptHandler getInterruptVector(int vector) {
   return vector == kKeyboardVector ? theMachine().keyboardVector : nullptr;

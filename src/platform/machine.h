@@ -110,7 +110,9 @@ void resetMachine();
 // changed (this ends the current retrace for the program's purposes).
 std::uint8_t* videoMemoryForWriting();
 const std::uint8_t* videoMemoryView();
-inline int videoOffset(int column, int row) { return (row - 1) * kScreenRowBytes + (column - 1) * 2; }
+inline int videoOffset(int column, int row) {
+  return (row - 1) * kScreenRowBytes + (column - 1) * 2;
+}
 
 std::uint8_t inPort(std::uint16_t port);
 void outPort(std::uint16_t port, std::uint8_t value);

@@ -83,8 +83,8 @@ void TextFileReader::readLine(std::string& line, std::size_t capacity) {
     if (sawEndMark_) return;
     const char* begin = buffer_.data() + position_;
     const char* end = buffer_.data() + buffer_.size();
-    const auto* carriageReturn = static_cast<const char*>(
-        std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    const auto* carriageReturn =
+        static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
     const char* stop = carriageReturn != nullptr ? carriageReturn : end;
     const auto* endMark = static_cast<const char*>(
         std::memchr(begin, kEndOfTextMark, static_cast<std::size_t>(stop - begin)));
@@ -104,7 +104,9 @@ void TextFileReader::readLine(std::string& line, std::size_t capacity) {
   }
 }
 
-bool TextFileReader::atEnd() { return file_ == nullptr || peekByte() == EOF; }
+bool TextFileReader::atEnd() {
+  return file_ == nullptr || peekByte() == EOF;
+}
 
 void TextFileReader::close() {
   if (file_ == nullptr) return;

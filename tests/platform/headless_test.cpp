@@ -1,8 +1,7 @@
-#include "platform/headless/headless_frontend.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/headless/headless_frontend.h"
 #include "platform/keys.h"
 
 namespace lvn {
@@ -36,9 +35,8 @@ TEST(ScriptParserTest, ExpandsTapsHoldsAndTyping) {
 }
 
 TEST(ScriptParserTest, RejectsBadStepsNamingTheLine) {
-  const char* bad[] = {"jump 3",      "wait x",        "wait -1",       "tap Nothing",
-                       "hold Down",   "shot out.png",  "shot",          "press scan:200",
-                       "type \x01"};
+  const char* bad[] = {"jump 3",       "wait x", "wait -1",        "tap Nothing", "hold Down",
+                       "shot out.png", "shot",   "press scan:200", "type \x01"};
   for (const char* text : bad) {
     try {
       parseScript(std::string("wait 1\n") + text);

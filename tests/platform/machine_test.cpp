@@ -25,7 +25,7 @@ TEST_F(MachineTest, PowerOnPaletteIsTheEgaLayout) {
     std::array<std::uint8_t, 3> rgb;
   };
   const Case cases[] = {
-      {0, {0, 0, 0}},    {1, {0, 0, 42}},   {4, {42, 0, 0}},    {7, {42, 42, 42}},
+      {0, {0, 0, 0}},    {1, {0, 0, 42}},    {4, {42, 0, 0}},    {7, {42, 42, 42}},
       {20, {42, 21, 0}}, {56, {21, 21, 21}}, {57, {21, 21, 63}}, {63, {63, 63, 63}},
   };
   for (const Case& c : cases) EXPECT_EQ(machine().dac[c.entry], c.rgb) << "entry " << c.entry;
@@ -150,7 +150,7 @@ TEST_F(MachineTest, OneKeyEventIsDeliveredPerYield) {
 }
 
 TEST_F(MachineTest, SystemHandlerFillsTheKeyBuffer) {
-  keyboardControllerInput({72, true, 0, true});   // gray Up: no character
+  keyboardControllerInput({72, true, 0, true});  // gray Up: no character
   keyboardControllerInput({72, true, 0, false});
   keyboardControllerInput({42, false, 0, true});  // Shift: no entry
   keyboardControllerInput({35, false, 'H', true});

@@ -92,26 +92,26 @@ class MenuViewsTest : public ::testing::Test {
 };
 
 TEST_F(MenuViewsTest, ContributorsOpensScrollsAndReturns) {
-  const int status = run(
-      "tap Down\n"
-      "tap Enter\n"
-      "wait 5\n"
-      "tap End\n"
-      "wait 5\n"
-      "shot viewer_end.bin\n"
-      "tap Esc\n"
-      "wait 5\n"
-      "shot menu.bin\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Down\n"
-      "tap Enter\n");
+  const int status =
+      run("tap Down\n"
+          "tap Enter\n"
+          "wait 5\n"
+          "tap End\n"
+          "wait 5\n"
+          "shot viewer_end.bin\n"
+          "tap Esc\n"
+          "wait 5\n"
+          "shot menu.bin\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Down\n"
+          "tap Enter\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readBytes("viewer_end.bin"), expectedEndScreen(2));
   const std::string menu = readBytes("menu.bin");

@@ -72,13 +72,17 @@ std::vector<ScriptStep> parseScript(std::string_view text) {
     } else if (verb == "press" || verb == "release") {
       KeyEvent key = parseKey(rest, lineNumber);
       key.pressed = verb == "press";
-      steps.push_back({key.pressed ? ScriptStep::Kind::press : ScriptStep::Kind::release, 0, key,
-                       {}, lineNumber});
+      steps.push_back({key.pressed ? ScriptStep::Kind::press : ScriptStep::Kind::release,
+                       0,
+                       key,
+                       {},
+                       lineNumber});
     } else if (verb == "tap") {
       addTap(steps, parseKey(rest, lineNumber), 1, lineNumber);
     } else if (verb == "hold") {
       std::size_t split = rest.find_last_of(" \t");
-      if (split == std::string_view::npos) fail(lineNumber, "hold needs a key and a number of frames");
+      if (split == std::string_view::npos)
+        fail(lineNumber, "hold needs a key and a number of frames");
       addTap(steps, parseKey(trim(rest.substr(0, split)), lineNumber),
              parseFrames(trim(rest.substr(split + 1)), lineNumber), lineNumber);
     } else if (verb == "type") {

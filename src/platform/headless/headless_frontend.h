@@ -15,8 +15,8 @@ namespace lvn {
 struct ScriptStep {
   enum class Kind { wait, press, release, shot };
   Kind kind = Kind::wait;
-  int frames = 0;  // wait
-  KeyEvent key;    // press, release
+  int frames = 0;    // wait
+  KeyEvent key;      // press, release
   std::string path;  // shot
   int line = 0;      // where it stands in the script, for messages
 };
