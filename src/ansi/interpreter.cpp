@@ -43,16 +43,10 @@ void nextRow(AnsiDocument& doc) {
   if (doc.screenRow < kScreenRows) doc.screenRow = wrap8(doc.screenRow + 1);
 }
 
-void putPlainCharacter(AnsiDocument& doc, char c) {
-  // Outside the document the character is dropped, but the cursor moves as usual.
-  if (insideDocument(doc.cursorRow, doc.cursorColumn)) {
-    ensureRow(doc.cursorRow);
-    DocumentCell& cell = doc.rows[static_cast<std::size_t>(doc.cursorRow)]
-                             ->cells[static_cast<std::size_t>(doc.cursorColumn - 1)];
-    cell.character = static_cast<std::uint8_t>(c);
-    cell.attribute = doc.colors.currentAttr;
-  }
-  doc.cursorColumn = wrap16(doc.cursorColumn + 1);
+// Moves the cursor `columns` cells on within its row (wrapping once it reaches column 81) and
+// raises lastRow, which counts the row a wrap leads to.
+void advanceCursor(AnsiDocument& doc, int columns) {
+  doc.cursorColumn = wrap16(doc.cursorColumn + columns);
   if (doc.cursorColumn == kDocumentColumns + 1) {
     nextRow(doc);
     doc.cursorColumn = 1;
@@ -64,15 +58,15 @@ void putPlainCharacter(AnsiDocument& doc, char c) {
 }
 
 // A run of plain characters: the part of it that lies on one row of the document is copied in
-// one go; anything else takes the careful path one character at a time.
+// one go. Outside the document characters are dropped one at a time while the cursor moves on.
 void putPlainRun(AnsiDocument& doc, const char* characters, std::size_t count) {
   while (count > 0) {
     const int row = doc.cursorRow;
     const int column = doc.cursorColumn;
     if (!insideDocument(row, column)) {
-      putPlainCharacter(doc, *characters);
       ++characters;
       --count;
+      advanceCursor(doc, 1);
       continue;
     }
     const std::size_t take =
@@ -86,16 +80,8 @@ void putPlainRun(AnsiDocument& doc, const char* characters, std::size_t count) {
     }
     characters += take;
     count -= take;
-    doc.cursorColumn = wrap16(column + static_cast<int>(take));
-    if (doc.cursorColumn == kDocumentColumns + 1) {
-      nextRow(doc);
-      doc.cursorColumn = 1;
-    }
     // lastRow only grows, so one test after the run equals one after every character.
-    if (doc.lastRow < doc.cursorRow) {
-      doc.lastRow =
-          std::min<std::int16_t>(doc.cursorRow, static_cast<std::int16_t>(kMaxDocumentRows));
-    }
+    advanceCursor(doc, static_cast<int>(take));
   }
 }
 
