@@ -284,6 +284,39 @@ TEST(TerminalRenderTest, IndexedColoursForTheDefaultPalette) {
   EXPECT_NE(renderer.render(frame).find("\x1b[38;5;227;48;5;19mA"), std::string::npos);
 }
 
+TEST(TerminalRenderTest, SixteenColourTerminalsGetStandardColours) {
+  ScreenRenderer renderer(ColorDepth::ansi16);
+  ScreenFrame frame;
+  frame.at(0, 0) = visibleCell('A', 0xFFFF55, 0x0000AA);  // yellow on blue
+  frame.at(0, 1) = visibleCell('B', 0xAA0000, 0x555555);  // red on dark gray
+  frame.at(0, 2) = visibleCell('C', 0x5A5A5A, 0x000000);  // a gray-palette shade
+  std::string out = renderer.render(frame);
+  EXPECT_NE(out.find("\x1b[93;44mA"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[31;100mB"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[90;40mC"), std::string::npos) << out;
+}
+
+TEST(TerminalRenderTest, ColourDepthFromTheEnvironment) {
+  struct Case {
+    const char* colorTerm;
+    const char* term;
+    ColorDepth depth;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", ColorDepth::trueColor},
+      {"24bit", "linux", ColorDepth::trueColor},
+      {"", "xterm-direct", ColorDepth::trueColor},
+      {"", "xterm-256color", ColorDepth::indexed256},
+      {"", "screen", ColorDepth::indexed256},
+      {"", "", ColorDepth::indexed256},
+      {"", "linux", ColorDepth::ansi16},
+      {"", "vt220", ColorDepth::ansi16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colorDepthFor(c.colorTerm, c.term), c.depth) << c.colorTerm << " / " << c.term;
+  }
+}
+
 class FrameFromMachineTest : public testing::Test {
  protected:
   void SetUp() override { resetMachine(); }

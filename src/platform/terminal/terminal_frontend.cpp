@@ -499,6 +499,36 @@ ScreenFrame frameFromMachine(const Machine& m) {
   return frame;
 }
 
+ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term) {
+  if (colorTerm == "truecolor" || colorTerm == "24bit" || term.ends_with("-direct")) {
+    return ColorDepth::trueColor;
+  }
+  if (term == "linux" || term == "ansi" || term == "cons25" || term.starts_with("vt")) {
+    return ColorDepth::ansi16;
+  }
+  return ColorDepth::indexed256;
+}
+
+int nearestPcColor(std::uint32_t rgb) {
+  static constexpr std::array<std::uint32_t, 16> kVgaShades = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t shade = kVgaShades[static_cast<std::size_t>(i)];
+    long dr = static_cast<long>(rgb >> 16 & 0xFF) - static_cast<long>(shade >> 16 & 0xFF);
+    long dg = static_cast<long>(rgb >> 8 & 0xFF) - static_cast<long>(shade >> 8 & 0xFF);
+    long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(shade & 0xFF);
+    long distance = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
 int nearestIndexedColor(std::uint32_t rgb) {
   static constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
   int r = static_cast<int>(rgb >> 16 & 0xFF);
@@ -607,12 +637,20 @@ std::uint32_t ScreenRenderer::terminalColor(std::uint32_t rgb) {
   if (depth_ == ColorDepth::trueColor) return rgb;
   auto found = indexedCache_.find(rgb);
   if (found != indexedCache_.end()) return found->second;
-  auto index = static_cast<std::uint8_t>(nearestIndexedColor(rgb));
+  auto index = static_cast<std::uint8_t>(depth_ == ColorDepth::ansi16 ? nearestPcColor(rgb)
+                                                                      : nearestIndexedColor(rgb));
   indexedCache_.emplace(rgb, index);
   return index;
 }
 
 void ScreenRenderer::appendColor(std::uint32_t color, bool foreground) {
+  if (depth_ == ColorDepth::ansi16) {
+    // SGR numbers colours red first, the PC blue first: swap bits 0 and 2.
+    unsigned ansi = (color & 0x2) | (color >> 2 & 0x1) | (color << 2 & 0x4);
+    unsigned base = foreground ? (color & 0x8 ? 90 : 30) : (color & 0x8 ? 100 : 40);
+    appendNumber(out_, base + ansi);
+    return;
+  }
   out_ += foreground ? "38;" : "48;";
   if (depth_ == ColorDepth::trueColor) {
     out_ += "2;";
@@ -980,10 +1018,9 @@ void TerminalFrontEnd::start() {
   writeAll(rest.data(), rest.size());
 
   const char* colorTerm = std::getenv("COLORTERM");
-  std::string_view colors = colorTerm == nullptr ? "" : colorTerm;
-  terminal::ColorDepth depth = colors == "truecolor" || colors == "24bit"
-                                   ? terminal::ColorDepth::trueColor
-                                   : terminal::ColorDepth::indexed256;
+  const char* term = std::getenv("TERM");
+  terminal::ColorDepth depth =
+      terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term == nullptr ? "" : term);
   renderer_ = std::make_unique<terminal::ScreenRenderer>(depth, synchronized_);
   updateSize();
 }

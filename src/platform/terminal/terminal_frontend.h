@@ -131,10 +131,16 @@ struct ScreenFrame {
 // The screen as the machine shows it now: palette through the DAC, blink phase, cursor.
 ScreenFrame frameFromMachine(const Machine& m);
 
-enum class ColorDepth { trueColor, indexed256 };
+enum class ColorDepth { trueColor, indexed256, ansi16 };
+
+// What the terminal can show, from COLORTERM and TERM: 24-bit where either says so, the 16
+// standard colours on the text consoles that know no more, 256 colours elsewhere.
+ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term);
 
 // The xterm 256-colour index (16-255) nearest to a colour.
 int nearestIndexedColor(std::uint32_t rgb);
+// The PC colour number (0-15) whose default VGA shade is nearest to a colour.
+int nearestPcColor(std::uint32_t rgb);
 
 // Turns frames into terminal output, sending only what differs from the frame shown before.
 // A frame that is the previous one shifted by whole rows goes out as a scroll of the screen's
