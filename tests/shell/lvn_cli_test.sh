@@ -5,11 +5,8 @@ set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 lvn="$build/lvn"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../check_helpers.sh"
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$lvn" --help >out.txt 2>err.txt || fail "--help exits $?"
 grep -q -- "--script FILE" out.txt || fail "--help does not mention --script"
@@ -84,5 +81,4 @@ status=$?
 [ $status -eq 0 ] || fail "the demo tour exits $status: $(cat err.txt)"
 grep -q "Exit" demo_end.txt || fail "the demo tour does not end on the main menu"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish lvn

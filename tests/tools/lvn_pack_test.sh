@@ -3,16 +3,7 @@
 set -u
 build="$1"
 pack="$build/lvn-pack"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected-status description command...
-  local want="$1" what="$2"; shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: status $got, expected $want ($(head -c 300 "$work/err"))"
-}
+source "$(dirname "$0")/../check_helpers.sh"
 
 long="$(printf 'a%.0s' $(seq 100))"
 cut="$(printf 'a%.0s' $(seq 80))"
@@ -55,5 +46,4 @@ if [ -x "$build/lvn-render" ]; then
     fail "the separator shows on row 2"
 fi
 
-[ "$failures" -eq 0 ] && echo "lvn-pack: all checks passed"
-exit $((failures > 0))
+finish lvn-pack

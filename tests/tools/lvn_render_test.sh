@@ -3,20 +3,7 @@
 set -u
 build="$1"
 render="$build/lvn-render"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected-status description command...
-  local want="$1" what="$2"; shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: status $got, expected $want ($(head -c 300 "$work/err"))"
-}
-contains() {  # description file needle (printf format)
-  local needle; needle="$(printf "$3")"
-  grep -qF -- "$needle" "$2" || fail "$1: missing $(printf '%q' "$needle")"
-}
+source "$(dirname "$0")/../check_helpers.sh"
 
 printf 'AB\r\n' >"$work/ab.ans"
 expect_status 0 "bin" "$render" "$work/ab.ans" --format bin
@@ -68,5 +55,4 @@ expect_status 2 "two inputs" "$render" "$work/ab.ans" "$work/ab.ans"
 expect_status 0 "help" "$render" --help
 contains "help on stdout" "$work/out" "usage: lvn-render"
 
-[ "$failures" -eq 0 ] && echo "lvn-render: all checks passed"
-exit $((failures > 0))
+finish lvn-render
