@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ansi/document.h"
+#include "ansi/interpreter.h"
 
 namespace {
 
@@ -65,6 +67,36 @@ void BM_LoadDenseAnsi(benchmark::State& state) {
   state.SetLabel("1500 lines x 255 chars");
 }
 BENCHMARK(BM_LoadDenseAnsi)->Unit(benchmark::kMicrosecond);
+
+// The floor under BM_LoadDenseAnsi: the same lines, already in memory, only scanned for their
+// escape sequences and final characters, nothing interpreted. With a random mix of sequences
+// and characters most of the time goes to mispredicted branches, which no interpreter that
+// reads the line byte by byte avoids.
+void BM_ScanDenseAnsiOnly(benchmark::State& state) {
+  const std::string text = denseAnsiText();
+  std::array<bool, 256> isFinal{};
+  for (char c : lvn::kSequenceFinals) isFinal[static_cast<unsigned char>(c)] = true;
+  for (auto _ : state) {
+    std::size_t sequences = 0;
+    std::size_t position = 0;
+    const std::size_t length = text.size();
+    while (position < length) {
+      if (text[position] != '\x1b') {
+        ++position;
+        continue;
+      }
+      std::size_t end = position + 2;
+      while (end < length && !isFinal[static_cast<unsigned char>(text[end++])]) {
+      }
+      ++sequences;
+      position = end;
+    }
+    benchmark::DoNotOptimize(sequences);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ScanDenseAnsiOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadCorpus(benchmark::State& state) {
   const std::filesystem::path directory = std::filesystem::path(LVN_CORPUS_DIR) / "ansi";
