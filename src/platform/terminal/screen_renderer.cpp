@@ -1,0 +1,388 @@
+#include "platform/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace lvn::terminal {
+
+ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background) {
+  // Byte 0 and the no-break space look like a space; a glyph in its own background colour
+  // looks like a space too.
+  if (glyph == 0x00 || glyph == 0xFF || foreground == background) glyph = ' ';
+  if (glyph == ' ') return ScreenCell{' ', kAnyColor, background};
+  if (glyph == 0xDB) return ScreenCell{glyph, foreground, kAnyColor};  // full block
+  return ScreenCell{glyph, foreground, background};
+}
+
+ScreenFrame frameFromMachine(const Machine& m) {
+  std::array<std::uint32_t, 16> colors{};
+  for (int c = 0; c < 16; ++c) {
+    std::array<std::uint8_t, 3> rgb = dacColor8(dacEntryForColor(c));
+    colors[static_cast<std::size_t>(c)] =
+        static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+  bool blinkHidden = m.blinkEnabled && !blinkPhaseVisible();
+  ScreenFrame frame;
+  for (std::size_t i = 0; i < frame.cells.size(); ++i) {
+    std::uint8_t glyph = m.videoMemory[2 * i];
+    std::uint8_t attribute = m.videoMemory[2 * i + 1];
+    int backgroundIndex = (attribute >> 4) & 7;
+    std::uint32_t foreground = colors[attribute & 0x0F];
+    if (attribute & 0x80) {
+      if (!m.blinkEnabled) backgroundIndex += 8;
+    }
+    std::uint32_t background = colors[static_cast<std::size_t>(backgroundIndex)];
+    if ((attribute & 0x80) && blinkHidden) foreground = background;
+    frame.cells[i] = visibleCell(glyph, foreground, background);
+  }
+  frame.cursorVisible = !cursorHidden();
+  frame.cursorColumn = m.cursorColumn;
+  frame.cursorRow = m.cursorRow;
+  return frame;
+}
+
+ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term) {
+  if (colorTerm == "truecolor" || colorTerm == "24bit" || term.ends_with("-direct")) {
+    return ColorDepth::trueColor;
+  }
+  if (term == "linux" || term == "ansi" || term == "cons25" || term.starts_with("vt")) {
+    return ColorDepth::ansi16;
+  }
+  return ColorDepth::indexed256;
+}
+
+int nearestPcColor(std::uint32_t rgb) {
+  static constexpr std::array<std::uint32_t, 16> kVgaShades = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t shade = kVgaShades[static_cast<std::size_t>(i)];
+    long dr = static_cast<long>(rgb >> 16 & 0xFF) - static_cast<long>(shade >> 16 & 0xFF);
+    long dg = static_cast<long>(rgb >> 8 & 0xFF) - static_cast<long>(shade >> 8 & 0xFF);
+    long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(shade & 0xFF);
+    long distance = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int nearestIndexedColor(std::uint32_t rgb) {
+  static constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  int r = static_cast<int>(rgb >> 16 & 0xFF);
+  int g = static_cast<int>(rgb >> 8 & 0xFF);
+  int b = static_cast<int>(rgb & 0xFF);
+  int best = 16;
+  long bestDistance = -1;
+  auto consider = [&](int index, int cr, int cg, int cb) {
+    // Weighted towards green, as the eye is.
+    long distance = 2L * (r - cr) * (r - cr) + 4L * (g - cg) * (g - cg) + 3L * (b - cb) * (b - cb);
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = index;
+    }
+  };
+  for (int i = 0; i < 216; ++i) {
+    consider(16 + i, kLevels[static_cast<std::size_t>(i / 36)],
+             kLevels[static_cast<std::size_t>(i / 6 % 6)],
+             kLevels[static_cast<std::size_t>(i % 6)]);
+  }
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+namespace {
+
+void appendNumber(std::string& out, unsigned value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+ScreenCell unknownCell() {
+  return ScreenCell{0, kUnknownColor, kUnknownColor};
+}
+
+std::uint64_t rowHash(const ScreenCell* cells, int row, int columns) {
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  for (int c = 0; c < columns; ++c) {
+    const ScreenCell& cell = cells[row * kScreenColumns + c];
+    mix(cell.glyph);
+    mix(cell.foreground);
+    mix(cell.background);
+  }
+  return hash;
+}
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(ColorDepth depth, bool synchronized)
+    : depth_(depth), synchronized_(synchronized) {
+  shown_.fill(unknownCell());
+}
+
+void ScreenRenderer::setTerminalSize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  invalidate();
+}
+
+void ScreenRenderer::invalidate() {
+  fullRepaint_ = true;
+}
+
+int ScreenRenderer::visibleRows() const {
+  // A terminal too small for the screen keeps its last row for a notice.
+  bool tooSmall = columns_ < kScreenColumns || rows_ < kScreenRows;
+  int available = tooSmall && rows_ <= kScreenRows ? rows_ - 1 : rows_;
+  return std::clamp(available, 0, kScreenRows);
+}
+
+int ScreenRenderer::visibleColumns() const {
+  return std::min(columns_, kScreenColumns);
+}
+
+bool ScreenRenderer::rowMatches(const ScreenFrame& frame, int row, int shownRow) const {
+  int columns = visibleColumns();
+  for (int c = 0; c < columns; ++c) {
+    if (!(frame.at(row, c) == shown_[static_cast<std::size_t>(shownRow * kScreenColumns + c)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ScreenRenderer::moveTo(int row, int column) {
+  if (cursor_.row == row && cursor_.column == column) return;
+  out_ += "\x1b[";
+  if (row != 0 || column != 0) {
+    appendNumber(out_, static_cast<unsigned>(row + 1));
+    if (column != 0) {
+      out_ += ';';
+      appendNumber(out_, static_cast<unsigned>(column + 1));
+    }
+  }
+  out_ += 'H';
+  cursor_ = {row, column};
+}
+
+std::uint32_t ScreenRenderer::terminalColor(std::uint32_t rgb) {
+  if (depth_ == ColorDepth::trueColor) return rgb;
+  auto found = indexedCache_.find(rgb);
+  if (found != indexedCache_.end()) return found->second;
+  auto index = static_cast<std::uint8_t>(depth_ == ColorDepth::ansi16 ? nearestPcColor(rgb)
+                                                                      : nearestIndexedColor(rgb));
+  indexedCache_.emplace(rgb, index);
+  return index;
+}
+
+void ScreenRenderer::appendColor(std::uint32_t color, bool foreground) {
+  if (depth_ == ColorDepth::ansi16) {
+    // SGR numbers colours red first, the PC blue first: swap bits 0 and 2.
+    unsigned ansi = (color & 0x2) | (color >> 2 & 0x1) | (color << 2 & 0x4);
+    unsigned base = foreground ? (color & 0x8 ? 90 : 30) : (color & 0x8 ? 100 : 40);
+    appendNumber(out_, base + ansi);
+    return;
+  }
+  out_ += foreground ? "38;" : "48;";
+  if (depth_ == ColorDepth::trueColor) {
+    out_ += "2;";
+    appendNumber(out_, color >> 16 & 0xFF);
+    out_ += ';';
+    appendNumber(out_, color >> 8 & 0xFF);
+    out_ += ';';
+    appendNumber(out_, color & 0xFF);
+  } else {
+    out_ += "5;";
+    appendNumber(out_, color);
+  }
+}
+
+void ScreenRenderer::setColors(const ScreenCell& cell) {
+  std::uint32_t foreground =
+      cell.foreground == kAnyColor ? currentForeground_ : terminalColor(cell.foreground);
+  std::uint32_t background =
+      cell.background == kAnyColor ? currentBackground_ : terminalColor(cell.background);
+  bool setForeground = foreground != currentForeground_;
+  bool setBackground = background != currentBackground_;
+  if (!setForeground && !setBackground) return;
+  out_ += "\x1b[";
+  if (setForeground) appendColor(foreground, true);
+  if (setForeground && setBackground) out_ += ';';
+  if (setBackground) appendColor(background, false);
+  out_ += 'm';
+  currentForeground_ = foreground;
+  currentBackground_ = background;
+}
+
+void ScreenRenderer::scroll(int shift) {
+  int rows = visibleRows();
+  if (!regionSet_) {
+    out_ += "\x1b[1;";
+    appendNumber(out_, static_cast<unsigned>(rows));
+    out_ += 'r';
+    regionSet_ = true;
+    cursor_ = {};  // setting the region homes the cursor
+  }
+  int count = std::abs(shift);
+  if (shift > 0) {
+    // Content moves up: line feeds at the region's bottom row.
+    moveTo(rows - 1, 0);
+    if (count == 1) {
+      out_ += '\n';
+    } else {
+      out_ += "\x1b[";
+      appendNumber(out_, static_cast<unsigned>(count));
+      out_ += 'S';
+    }
+  } else {
+    moveTo(0, 0);
+    if (count == 1) {
+      out_ += "\x1bM";
+    } else {
+      out_ += "\x1b[";
+      appendNumber(out_, static_cast<unsigned>(count));
+      out_ += 'T';
+    }
+  }
+  // Rows that came into view are drawn whole: not every terminal fills them in the current
+  // background colour.
+  std::array<ScreenCell, kScreenColumns* kScreenRows> before = shown_;
+  for (int r = 0; r < rows; ++r) {
+    int from = r + shift;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      shown_[static_cast<std::size_t>(r * kScreenColumns + c)] =
+          from >= 0 && from < rows ? before[static_cast<std::size_t>(from * kScreenColumns + c)]
+                                   : unknownCell();
+    }
+  }
+}
+
+void ScreenRenderer::drawNotice() {
+  if (columns_ >= kScreenColumns && rows_ >= kScreenRows) return;
+  std::string text = "lvn needs an 80x25 terminal; this one is " + std::to_string(columns_) + "x" +
+                     std::to_string(rows_);
+  if (text.size() > static_cast<std::size_t>(columns_)) {
+    text.resize(static_cast<std::size_t>(columns_));
+  }
+  int row = rows_ <= kScreenRows ? rows_ - 1 : kScreenRows;
+  if (row < 0) return;
+  moveTo(row, 0);
+  out_ += "\x1b[0;7m";
+  out_ += text;
+  out_ += "\x1b[0m";
+  currentForeground_ = kUnknownColor;
+  currentBackground_ = kUnknownColor;
+  cursor_ = {};
+}
+
+std::string ScreenRenderer::render(const ScreenFrame& frame) {
+  out_.clear();
+  int rows = visibleRows();
+  int columns = visibleColumns();
+  if (fullRepaint_) {
+    out_ += "\x1b[0m\x1b[2J";
+    shown_.fill(unknownCell());
+    currentForeground_ = kUnknownColor;
+    currentBackground_ = kUnknownColor;
+    cursor_ = {};
+    regionSet_ = false;
+    cursorShown_ = true;  // make sure the cursor's state is sent again
+    drawNotice();
+    fullRepaint_ = false;
+  } else if (rows > 1) {
+    // A whole-row shift of the last frame goes out as a scroll. Rows are compared by hash; a
+    // collision costs only bytes, since the cell diff below still compares every cell.
+    std::array<std::uint64_t, kScreenRows> newHashes{};
+    std::array<std::uint64_t, kScreenRows> shownHashes{};
+    for (int r = 0; r < rows; ++r) {
+      newHashes[static_cast<std::size_t>(r)] = rowHash(frame.cells.data(), r, columns);
+      shownHashes[static_cast<std::size_t>(r)] = rowHash(shown_.data(), r, columns);
+    }
+    auto matches = [&](int shift) {
+      int count = 0;
+      for (int r = 0; r < rows; ++r) {
+        int from = r + shift;
+        if (from >= 0 && from < rows &&
+            newHashes[static_cast<std::size_t>(r)] == shownHashes[static_cast<std::size_t>(from)]) {
+          ++count;
+        }
+      }
+      return count;
+    };
+    int best = matches(0);
+    int bestShift = 0;
+    for (int shift = 1; shift < rows && best < rows; ++shift) {
+      for (int sign : {1, -1}) {
+        int count = matches(sign * shift);
+        // Worth it only when it keeps more rows than it exposes.
+        if (count > best && count > shift) {
+          best = count;
+          bestShift = sign * shift;
+        }
+      }
+    }
+    if (bestShift != 0) scroll(bestShift);
+  }
+
+  for (int r = 0; r < rows; ++r) {
+    int c = 0;
+    while (c < columns) {
+      std::size_t index = static_cast<std::size_t>(r * kScreenColumns + c);
+      if (frame.cells[index] == shown_[index]) {
+        ++c;
+        continue;
+      }
+      // Short runs of unchanged cells are cheaper to rewrite than to jump over.
+      if (cursor_.row == r && cursor_.column >= 0 && cursor_.column < c &&
+          c - cursor_.column <= 3) {
+        for (int k = cursor_.column; k < c; ++k) {
+          std::size_t skipped = static_cast<std::size_t>(r * kScreenColumns + k);
+          setColors(frame.cells[skipped]);
+          out_ += cp437ToUtf8(frame.cells[skipped].glyph);
+        }
+        cursor_.column = c;
+      }
+      moveTo(r, c);
+      setColors(frame.cells[index]);
+      out_ += cp437ToUtf8(frame.cells[index].glyph);
+      shown_[index] = frame.cells[index];
+      // Without autowrap the cursor stays on the last column.
+      cursor_.column = c + 1 < columns_ ? c + 1 : -1;
+      ++c;
+    }
+  }
+
+  bool cursorVisible = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= rows &&
+                       frame.cursorColumn >= 1 && frame.cursorColumn <= columns;
+  // A visible cursor would wander over the screen while it is drawn.
+  bool hideWhileDrawing = !out_.empty() && cursorShown_ && !synchronized_;
+  if (hideWhileDrawing) cursorShown_ = false;
+  if (cursorVisible) {
+    moveTo(frame.cursorRow - 1, frame.cursorColumn - 1);
+    if (!cursorShown_) out_ += "\x1b[?25h";
+  } else if (cursorShown_) {
+    out_ += "\x1b[?25l";
+  }
+  cursorShown_ = cursorVisible;
+  if (out_.empty()) return {};
+  std::string result;
+  if (synchronized_) result += "\x1b[?2026h";
+  if (hideWhileDrawing) result += "\x1b[?25l";
+  result += out_;
+  if (synchronized_) result += "\x1b[?2026l";
+  return result;
+}
+
+}  // namespace lvn::terminal

@@ -1,0 +1,98 @@
+// The emulated text screen turned into terminal output: colours from the DAC, CP437 glyphs as
+// UTF-8, only what changed, and one-row shifts as scrolls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/machine.h"
+
+namespace lvn::terminal {
+
+// One resolved screen cell: glyph and colours as 0xRRGGBB. kAnyColor marks a colour that
+// cannot be seen (the foreground of a blank, the background of a full block).
+inline constexpr std::uint32_t kAnyColor = 0x01000000;
+inline constexpr std::uint32_t kUnknownColor = 0x02000000;
+
+struct ScreenCell {
+  std::uint8_t glyph = ' ';
+  std::uint32_t foreground = kAnyColor;
+  std::uint32_t background = 0;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+// A cell in the given colours, reduced to what can be seen.
+ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background);
+
+struct ScreenFrame {
+  std::array<ScreenCell, kScreenColumns * kScreenRows> cells{};
+  bool cursorVisible = false;
+  int cursorColumn = 1;  // 1-based
+  int cursorRow = 1;
+  ScreenCell& at(int row, int column) {
+    return cells[static_cast<std::size_t>(row * kScreenColumns + column)];
+  }
+  const ScreenCell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>(row * kScreenColumns + column)];
+  }
+};
+
+// The screen as the machine shows it now: palette through the DAC, blink phase, cursor.
+ScreenFrame frameFromMachine(const Machine& m);
+
+enum class ColorDepth { trueColor, indexed256, ansi16 };
+
+// What the terminal can show, from COLORTERM and TERM: 24-bit where either says so, the 16
+// standard colours on the text consoles that know no more, 256 colours elsewhere.
+ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term);
+
+// The xterm 256-colour index (16-255) nearest to a colour.
+int nearestIndexedColor(std::uint32_t rgb);
+// The PC colour number (0-15) whose default VGA shade is nearest to a colour.
+int nearestPcColor(std::uint32_t rgb);
+
+// Turns frames into terminal output, sending only what differs from the frame shown before.
+// A frame that is the previous one shifted by whole rows goes out as a scroll of the screen's
+// rows plus the rows that came into view.
+class ScreenRenderer {
+ public:
+  explicit ScreenRenderer(ColorDepth depth = ColorDepth::trueColor, bool synchronized = false);
+  // Also forces a full repaint.
+  void setTerminalSize(int columns, int rows);
+  void invalidate();
+  std::string render(const ScreenFrame& frame);
+
+ private:
+  struct Position {
+    int row = -1;  // 0-based; -1 unknown
+    int column = -1;
+  };
+  int visibleRows() const;
+  int visibleColumns() const;
+  bool rowMatches(const ScreenFrame& frame, int row, int shownRow) const;
+  void scroll(int shift);
+  void moveTo(int row, int column);
+  void setColors(const ScreenCell& cell);
+  std::uint32_t terminalColor(std::uint32_t rgb);
+  void appendColor(std::uint32_t color, bool foreground);
+  void drawNotice();
+
+  ColorDepth depth_;
+  bool synchronized_;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
+  bool fullRepaint_ = true;
+  bool regionSet_ = false;
+  std::array<ScreenCell, kScreenColumns * kScreenRows> shown_{};
+  Position cursor_;
+  bool cursorShown_ = false;
+  std::uint32_t currentForeground_ = kUnknownColor;
+  std::uint32_t currentBackground_ = kUnknownColor;
+  std::unordered_map<std::uint32_t, std::uint8_t> indexedCache_;
+  std::string out_;
+};
+
+}  // namespace lvn::terminal
