@@ -1,7 +1,7 @@
 // The terminal front-end: shows the emulated PC's text screen in any terminal (also over SSH)
-// and turns the terminal's input into PC key presses and releases. The input decoder, the
-// held-key tracker and the screen renderer are plain classes that work on bytes and strings,
-// so they can be tested without a terminal.
+// and turns the terminal's input into PC key presses and releases. The decoding and the drawing
+// are plain classes on bytes and strings (input_decoder.h, screen_renderer.h); this class owns
+// the terminal itself: its settings, the signals, and the waiting for input.
 #pragma once
 
 #include <array>

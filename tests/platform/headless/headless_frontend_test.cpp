@@ -1,7 +1,8 @@
+#include "platform/headless/headless_frontend.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/headless/headless_frontend.h"
 #include "platform/keys.h"
 
 namespace lvn {
