@@ -209,14 +209,11 @@ void setInterruptVector(int vector, InterruptHandler handler) {
 void systemKeyboardHandler() {
   Machine& m = theMachine();
   std::uint8_t byte = inPort(kKeyboardDataPort);
-  if (byte == 0xE0 || byte == 0xE1) {
-    m.systemHandlerSawPrefix = true;
-  } else {
-    bool isPress = byte < 0x80;
-    if (isPress && !isModifierScanCode(byte) && m.keyBuffer.size() < kKeyBufferCapacity) {
-      m.keyBuffer.push_back({m.keyboardCharacter, byte});
-    }
-    m.systemHandlerSawPrefix = false;
+  // Prefix bytes (0xE0, 0xE1) and releases put nothing in the buffer; a gray key's press then
+  // arrives as its keypad twin's code with the character the front-end gave it.
+  bool isPress = byte < 0x80;
+  if (isPress && !isModifierScanCode(byte) && m.keyBuffer.size() < kKeyBufferCapacity) {
+    m.keyBuffer.push_back({m.keyboardCharacter, byte});
   }
   outPort(kInterruptControllerPort, 0x20);
 }

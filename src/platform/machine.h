@@ -93,7 +93,6 @@ struct Machine {
   std::uint8_t keyboardData = 0;       // what port 0x60 reads
   std::uint8_t keyboardCharacter = 0;  // the character behind the current byte
   InterruptHandler keyboardVector = nullptr;
-  bool systemHandlerSawPrefix = false;
   std::deque<KeyBufferEntry> keyBuffer;
   int endOfInterruptCount = 0;
 
