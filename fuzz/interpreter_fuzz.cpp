@@ -10,11 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lvn::releaseDocument();
-  lvn::AnsiDocument& doc = lvn::document();
-  doc.lastRow = doc.cursorRow = doc.cursorColumn = 1;
-  doc.screenRow = 1;
-  doc.savedColumn = doc.savedScreenRow = doc.savedRow = 1;
-  doc.colors = lvn::TextAttributeState{};
+  lvn::resetDocumentCursor();
+  const lvn::AnsiDocument& doc = lvn::document();
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty()) {
     std::size_t end = input.find('\r');

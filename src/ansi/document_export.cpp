@@ -3,32 +3,22 @@
 #include <array>
 
 #include "ansi/document.h"
+#include "ansi/text_attribute.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace lvn {
 
 namespace {
 
-// The attribute controller's power-on mapping of text colours to DAC entries.
-constexpr std::array<int, 16> kColorDacEntry = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                56, 57, 58, 59, 60, 61, 62, 63};
-
-int dacTo8Bit(int value) {
-  return (value * 255 + 31) / 63;
-}
-
-// The power-on DAC holds the 64-colour EGA layout: bits 2/5 red, 1/4 green, 0/3 blue.
-int dacComponent(int entry, int lowBit) {
-  return 42 * ((entry >> lowBit) & 1) + 21 * ((entry >> (lowBit + 3)) & 1);
-}
-
-// PC colour numbers are blue-first, ANSI's red-first: swap bits 0 and 2.
+// PC colour numbers are blue-first, ANSI's red-first; the table swaps bits 0 and 2, so it
+// maps either way.
 int pcToAnsiColor(int color) {
-  return (color & 0b1010) | ((color & 1) << 2) | ((color >> 2) & 1);
+  return ansiToPcColor[static_cast<std::size_t>(color & 0x0F)];
 }
 
 void appendRgb(std::string& out, const char* prefix, int color) {
-  const std::uint32_t rgb = textColorRgb(color);
+  const std::uint32_t rgb = powerOnColorRgb(color);
   out += prefix;
   out += std::to_string((rgb >> 16) & 0xFF) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
          std::to_string(rgb & 0xFF);
@@ -54,14 +44,6 @@ void appendSgr(std::string& out, std::uint8_t attribute, const AnsiExportOptions
 }
 
 }  // namespace
-
-std::uint32_t textColorRgb(int color) {
-  const int entry = kColorDacEntry[static_cast<std::size_t>(color & 0x0F)];
-  const auto red = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 2)));
-  const auto green = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 1)));
-  const auto blue = static_cast<std::uint32_t>(dacTo8Bit(dacComponent(entry, 0)));
-  return (red << 16) | (green << 8) | blue;
-}
 
 std::string exportDocumentBin() {
   const AnsiDocument& doc = document();

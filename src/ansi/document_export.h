@@ -16,7 +16,5 @@ struct AnsiExportOptions {
 std::string exportDocumentBin();
 // Rows 1 to lastRow of document(), 80 cells each, every row ended by SGR 0 and a newline.
 std::string exportDocumentAnsi(const AnsiExportOptions& options);
-// The 8-bit red, green and blue of PC text colour 0..15 in the power-on palette.
-std::uint32_t textColorRgb(int color);
 
 }  // namespace lvn

@@ -17,7 +17,7 @@ bool isSeparator(const std::string& line) {
 // would otherwise give empty lines for ever.
 bool readNextLine(ContentFileState& state) {
   if (state.contentFile.atEnd()) return false;
-  state.currentLine = state.contentFile.readLine(kContentLineLength);
+  state.contentFile.readLine(state.currentLine, kContentLineLength);
   return true;
 }
 

@@ -11,13 +11,20 @@ namespace {
 // The standard PC keyboard buffer holds 15 keys; further keys are dropped.
 constexpr std::size_t kKeyBufferCapacity = 15;
 
+// DAC entries 0 to 63 at power-on hold the 64-colour EGA layout.
+std::array<std::uint8_t, 3> powerOnDacEntry(int i) {
+  auto bit = [i](int n) { return (i >> n) & 1; };
+  return {static_cast<std::uint8_t>(42 * bit(2) + 21 * bit(5)),
+          static_cast<std::uint8_t>(42 * bit(1) + 21 * bit(4)),
+          static_cast<std::uint8_t>(42 * bit(0) + 21 * bit(3))};
+}
+
+std::uint8_t dacValueTo8Bit(std::uint8_t value) {
+  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
+}
+
 void loadPowerOnPalette(Machine& m) {
-  for (int i = 0; i < 64; ++i) {
-    auto bit = [i](int n) { return (i >> n) & 1; };
-    m.dac[i] = {static_cast<std::uint8_t>(42 * bit(2) + 21 * bit(5)),
-                static_cast<std::uint8_t>(42 * bit(1) + 21 * bit(4)),
-                static_cast<std::uint8_t>(42 * bit(0) + 21 * bit(3))};
-  }
+  for (int i = 0; i < 64; ++i) m.dac[static_cast<std::size_t>(i)] = powerOnDacEntry(i);
 }
 
 Machine makePoweredOn() {
@@ -268,8 +275,14 @@ void yieldToMachine(WakeOn wake) {
 std::array<std::uint8_t, 3> dacColor8(int entry) {
   const auto& rgb = theMachine().dac[static_cast<std::size_t>(entry & 0xFF)];
   std::array<std::uint8_t, 3> result{};
-  for (int i = 0; i < 3; ++i) result[i] = static_cast<std::uint8_t>((rgb[i] * 255 + 31) / 63);
+  for (int i = 0; i < 3; ++i) result[i] = dacValueTo8Bit(rgb[i]);
   return result;
+}
+
+std::uint32_t powerOnColorRgb(int color) {
+  const auto rgb = powerOnDacEntry(dacEntryForColor(color));
+  return static_cast<std::uint32_t>(dacValueTo8Bit(rgb[0])) << 16 |
+         static_cast<std::uint32_t>(dacValueTo8Bit(rgb[1])) << 8 | dacValueTo8Bit(rgb[2]);
 }
 
 int dacEntryForColor(int color) {

@@ -143,6 +143,8 @@ void frameTick();
 std::array<std::uint8_t, 3> dacColor8(int entry);
 // DAC entry that text colour 0..15 is drawn through (the attribute controller's mapping).
 int dacEntryForColor(int color);
+// Text colour 0..15 as 0xRRGGBB the way a VGA shows it after power-on, whatever the DAC holds now.
+std::uint32_t powerOnColorRgb(int color);
 // Whether blinking cells show their foreground in the current frame.
 bool blinkPhaseVisible();
 

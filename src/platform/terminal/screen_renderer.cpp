@@ -54,13 +54,10 @@ ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term) {
 }
 
 int nearestPcColor(std::uint32_t rgb) {
-  static constexpr std::array<std::uint32_t, 16> kVgaShades = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < 16; ++i) {
-    std::uint32_t shade = kVgaShades[static_cast<std::size_t>(i)];
+    std::uint32_t shade = powerOnColorRgb(i);
     long dr = static_cast<long>(rgb >> 16 & 0xFF) - static_cast<long>(shade >> 16 & 0xFF);
     long dg = static_cast<long>(rgb >> 8 & 0xFF) - static_cast<long>(shade >> 8 & 0xFF);
     long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(shade & 0xFF);
