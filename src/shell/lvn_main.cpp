@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
+#include "shell/program_state.h"
 #include "shell/shell.h"
 
 namespace {
@@ -64,10 +65,7 @@ class RestoreGuard {
 };
 
 int runWith(lvn::FrontEnd& frontEnd) {
-  lvn::resetMachine();
-  lvn::resetConsole();
-  lvn::resetContentFileState();
-  lvn::resetShell();
+  lvn::resetProgramState();
   RestoreGuard guard(frontEnd);
   try {
     lvn::attachFrontEnd(&frontEnd);
