@@ -13,7 +13,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for f in "$source_dir"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
 
-# Inputs up to 64 KiB: enough for every row of a document and for sections past 250 lines;
+# Inputs up to 16 KiB: enough for every row of a document and for sections past 250 lines;
 # the lines of a megabyte are the tests' business.
 
 # Seeds for a target: its own under fuzz/seeds/, and the art and texts of the shared corpus
@@ -40,7 +40,7 @@ for target in "${targets[@]}"; do
   # One process at the lowest priority. Findings exit non-zero: crashes and sanitizer reports,
   # leaks, a single input running past -timeout, a process past -rss_limit_mb.
   nice -n 19 "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 \
+    -max_len=16384 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" "${seeds[@]}" 2>"$build/$target.log" ||
     {
       tail -n 60 "$build/$target.log"

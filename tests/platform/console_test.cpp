@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "platform/machine.h"
@@ -93,6 +94,120 @@ TEST_F(ConsoleTest, ControlCharacters) {
   consoleGotoXY(1, 4);
   consoleWrite("\x01\x1b\xdb");
   EXPECT_EQ(rowText(4, 1, 3), "\x01\x1b\xdb") << "other bytes are glyphs";
+}
+
+struct WindowEdgeCase {
+  const char* name;
+  int column, row;  // where the write starts, window-relative
+  const char* text;
+  bool asLine;  // consoleWriteLine instead of consoleWrite
+  std::array<const char*, 3> rows;
+  int cursorColumn, cursorRow;  // window-relative, afterwards
+};
+
+// Control characters and line ends at the window's edges, in a 10x3 window with text all
+// around it that must not move.
+TEST_F(ConsoleTest, ControlCharactersAtTheWindowEdges) {
+  const WindowEdgeCase cases[] = {
+      {"line feed on the last row scrolls",
+       4,
+       3,
+       "\nX",
+       false,
+       {"bbbbbbbbbb", "cccccccccc", "   X      "},
+       5,
+       3},
+      {"line feed above it moves down",
+       4,
+       2,
+       "\nX",
+       false,
+       {"aaaaaaaaaa", "bbbbbbbbbb", "cccXcccccc"},
+       5,
+       3},
+      {"line end on the last row scrolls",
+       3,
+       3,
+       "X",
+       true,
+       {"bbbbbbbbbb", "ccXccccccc", "          "},
+       1,
+       3},
+      {"backspace at column 1 stays there",
+       1,
+       2,
+       "\bX",
+       false,
+       {"aaaaaaaaaa", "Xbbbbbbbbb", "cccccccccc"},
+       2,
+       2},
+      {"backspace moves one left",
+       5,
+       2,
+       "\b\bX",
+       false,
+       {"aaaaaaaaaa", "bbXbbbbbbb", "cccccccccc"},
+       4,
+       2},
+      {"carriage return goes to column 1",
+       7,
+       3,
+       "\rX",
+       false,
+       {"aaaaaaaaaa", "bbbbbbbbbb", "Xccccccccc"},
+       2,
+       3},
+      {"the last column wraps",
+       10,
+       1,
+       "XY",
+       false,
+       {"aaaaaaaaaX", "Ybbbbbbbbb", "cccccccccc"},
+       2,
+       2},
+      {"the last cell scrolls",
+       10,
+       3,
+       "X",
+       false,
+       {"bbbbbbbbbb", "cccccccccX", "          "},
+       1,
+       3},
+  };
+  for (const WindowEdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetConsole();
+    consoleClearWindow();
+    for (int row = 1; row <= 5; ++row) {
+      consoleGotoXY(1, row);
+      consoleWrite(std::string(30, '#'));
+    }
+    consoleSetWindow(11, 2, 20, 4);
+    for (int row = 1; row <= 3; ++row) {
+      consoleGotoXY(1, row);
+      consoleWrite(std::string(row == 3 ? 9 : 10, static_cast<char>('a' + row - 1)));
+    }
+    // The window's last cell, set without the scroll that writing it would cause.
+    videoMemoryForWriting()[videoOffset(20, 4)] = 'c';
+    consoleGotoXY(c.column, c.row);
+    if (c.asLine) {
+      consoleWriteLine(c.text);
+    } else {
+      consoleWrite(c.text);
+    }
+    for (int row = 1; row <= 3; ++row) {
+      EXPECT_EQ(rowText(row + 1, 11, 20), c.rows[static_cast<std::size_t>(row - 1)])
+          << "window row " << row;
+    }
+    for (int row = 1; row <= 5; ++row) {
+      EXPECT_EQ(rowText(row, 1, 10), std::string(10, '#')) << "left of the window, row " << row;
+      EXPECT_EQ(rowText(row, 21, 30), std::string(10, '#')) << "right of it, row " << row;
+    }
+    EXPECT_EQ(rowText(1, 11, 20), std::string(10, '#'));
+    EXPECT_EQ(rowText(5, 11, 20), std::string(10, '#'));
+    EXPECT_EQ(console().cursorColumn, c.cursorColumn);
+    EXPECT_EQ(console().cursorRow, c.cursorRow);
+  }
 }
 
 TEST_F(ConsoleTest, InsertAndDeleteLineStayInsideTheWindow) {

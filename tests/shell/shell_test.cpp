@@ -21,6 +21,7 @@
 #include "platform/frontend.h"
 #include "platform/keys.h"
 #include "platform/runtime_error.h"
+#include "shell/program_state.h"
 
 namespace lvn {
 namespace {
@@ -85,20 +86,18 @@ class ShellTest : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(directory_);
     fs::current_path(directory_);
-    resetMachine();
-    resetConsole();
-    resetContentFileState();
-    resetDocumentCursor();
-    resetViewer();
-    resetKeyboardState();
-    resetDisplayAdapter();
-    resetShell();
+    startAfresh();
+  }
+
+  // The program as it starts, driven by this test's script.
+  void startAfresh() {
+    resetProgramState();
     attachFrontEnd(&script_);
   }
 
   void TearDown() override {
     attachFrontEnd(nullptr);
-    resetContentFileState();
+    resetProgramState();
     fs::current_path(previousDirectory_);
     fs::remove_all(directory_);
   }
@@ -166,10 +165,7 @@ TEST_F(ShellTest, MainMenuKeysMoveTheHighlight) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetMachine();
-    resetConsole();
-    resetShell();
-    attachFrontEnd(&script_);
+    startAfresh();
     script_.steps.clear();
     for (const auto& [key, times] : c.keys) script_.tap(key, times);
     script_.check([&] { expectMainMenuHighlight(c.expectedItem); });
@@ -226,8 +222,7 @@ TEST_F(ShellTest, EveryChoiceOpensTheContentFileFirst) {
   };
   for (const auto& [label, keys] : cases) {
     SCOPED_TRACE(label);
-    resetShell();
-    resetConsole();
+    startAfresh();
     script_.steps.clear();
     for (const auto& [key, times] : keys) script_.tap(key, times);
     script_.tap("Enter");
@@ -265,9 +260,7 @@ TEST_F(ShellTest, ReaderScrollsBetweenTheTopAndItsLimit) {
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetShell();
-    resetConsole();
-    resetContentFileState();
+    startAfresh();
     std::vector<std::vector<std::string>> sections(9, std::vector<std::string>{"other"});
     sections[static_cast<std::size_t>(c.item - 1)] = numberedLines(c.sectionLines);
     writeContentFile(sections);
@@ -364,8 +357,7 @@ TEST_F(ShellTest, SelectionsMenuKeysMoveTheHighlight) {
   writeContentFile({});
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetShell();
-    resetConsole();
+    startAfresh();
     script_.steps.clear();
     script_.tap("Right", 9);
     script_.tap("Enter");
@@ -429,6 +421,120 @@ TEST_F(ShellTest, ContributorsComesBackToTheSameHighlight) {
     EXPECT_EQ(contentFileState().currentLine, " ");
   });
   EXPECT_EQ(run(), -1);
+}
+
+// The author field of the reader's frame: the name, then the frame's own bytes up to 24
+// characters, so a longer name in the wrong place shows.
+void expectAuthor(const std::string& author) {
+  for (int i = 0; i < 24; ++i) {
+    const int column = 13 + i;
+    const std::uint8_t expected =
+        i < static_cast<int>(author.size())
+            ? static_cast<std::uint8_t>(author[static_cast<std::size_t>(i)])
+            : readerFrameScreen()[static_cast<std::size_t>(videoOffset(column, 23))];
+    EXPECT_EQ(videoMemoryView()[videoOffset(column, 23)], expected) << "column " << column;
+  }
+}
+
+struct ItemVisit {
+  int item;            // main-menu item; 10 means Zorvath's Picks with `pick`
+  int pick;            // selections entry 1..5
+  int section;         // the section it must show
+  const char* author;  // the reader's author, or nullptr for the viewer
+};
+
+TEST_F(ShellTest, EveryItemShowsItsOwnSectionWhateverCameBefore) {
+  // One run through every item in a mixed order: each must find its section from the start,
+  // whatever the previous item left behind in the content file's state.
+  constexpr const char* kBoth = "Brindleworth and Quennic";
+  const ItemVisit visits[] = {
+      {3, 0, 3, "Brindleworth"}, {1, 0, 1, kBoth},     {9, 0, 9, kBoth},
+      {2, 0, 2, nullptr},        {5, 0, 5, kBoth},     {4, 0, 4, kBoth},
+      {10, 5, 14, nullptr},      {6, 0, 6, kBoth},     {8, 0, 8, kBoth},
+      {3, 0, 3, "Brindleworth"}, {10, 1, 10, nullptr}, {7, 0, 7, kBoth},
+      {10, 3, 12, nullptr},      {2, 0, 2, nullptr},   {10, 2, 11, nullptr},
+      {10, 4, 13, nullptr},      {1, 0, 1, kBoth},
+  };
+  writeContentFile({});
+  int highlight = 1;
+  for (const ItemVisit& visit : visits) {
+    if (visit.item > highlight) script_.tap("Down", visit.item - highlight);
+    if (visit.item < highlight) script_.tap("Up", highlight - visit.item);
+    highlight = visit.item;
+    script_.tap("Enter");
+    if (visit.item == 10) {
+      script_.tap("Down", visit.pick - 1);
+      script_.tap("Enter");
+    }
+    const std::string shown = "section " + std::to_string(visit.section);
+    const std::string label =
+        "item " + std::to_string(visit.item) + " pick " + std::to_string(visit.pick);
+    script_.check([=] {
+      SCOPED_TRACE(label);
+      if (visit.author == nullptr) {
+        // The viewer shows the document's cells; those never written hold 0.
+        EXPECT_EQ(screenText(1, 1, static_cast<int>(shown.size()) + 1), shown + '\0');
+      } else {
+        EXPECT_EQ(screenText(1, 2, static_cast<int>(shown.size()) + 1), shown + " ");
+        expectAuthor(visit.author);
+      }
+    });
+    script_.tap("Esc");
+    if (visit.item == 10) script_.tap("Esc");
+    script_.check([=] { expectMainMenuHighlight(visit.item); });
+  }
+  EXPECT_EQ(run(), -1);
+}
+
+// The reader's 18 rows against its table: row r shows entry bottom - 18 + r, padded with
+// blanks to the window's width.
+void expectReaderRows(int bottom) {
+  EXPECT_EQ(shell().readerBottom, bottom);
+  for (int row = 1; row <= 18; ++row) {
+    std::string expected = "line " + std::to_string(bottom - 18 + row);
+    expected.resize(80, ' ');
+    EXPECT_EQ(screenText(1, row + 1, 80), expected) << "reader row " << row;
+  }
+}
+
+TEST_F(ShellTest, ReaderKeysScrollOneLinePerPress) {
+  const std::pair<const char*, int> keys[] = {
+      {"Down", 1}, {"PgDn", 1},  {"Right", 1}, {"P", 1},  {"Q", 1},  {"M", 1},
+      {"Up", -1},  {"PgUp", -1}, {"Left", -1}, {"H", -1}, {"I", -1}, {"K", -1},
+  };
+  writeContentFile({{"x"}, {"x"}, {"x"}, numberedLines(60)});
+  for (const auto& [key, step] : keys) {
+    SCOPED_TRACE(key);
+    startAfresh();
+    script_.steps.clear();
+    script_.tap("Down", 3);
+    script_.tap("Enter");
+    script_.tap("Down", 10);
+    script_.check([] { expectReaderRows(28); });
+    script_.tap(key);
+    script_.check([step = step] { expectReaderRows(28 + step); });
+    script_.tap(key, 2);
+    script_.check([step = step] { expectReaderRows(28 + 3 * step); });
+    EXPECT_EQ(run(), -1);
+  }
+}
+
+TEST_F(ShellTest, SelectionsMenuEscWritesNothing) {
+  // Called on its own, so nothing redraws the screen after Esc.
+  writeContentFile({});
+  script_.tap("Down", 2);
+  script_.tap("Esc");
+  consoleSetTextBackground(0);
+  try {
+    showSelectionsMenu();
+  } catch (const ProgramClosed&) {
+    FAIL() << "the selections menu did not return on Esc";
+  }
+  for (int column = kMenuColumn; column < 80; ++column) {
+    EXPECT_EQ(videoMemoryView()[videoOffset(column, 14)],
+              menuBackgroundScreen()[static_cast<std::size_t>(videoOffset(column, 14))])
+        << "column " << column;
+  }
 }
 
 TEST(ShellReaderLimit, StaysInsideTheLineTable) {
