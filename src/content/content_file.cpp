@@ -51,7 +51,7 @@ void resetContentFileState() {
 void openContentFile(const std::string& path) {
   ContentFileState& state = contentFileState();
   state.contentFile.close();
-  if (!state.contentFile.open(path)) fileError("openContentFile", path, kErrorFileNotFound);
+  if (!state.contentFile.open(path)) fileError("openContentFile", path, kErrorDiskRead);
 }
 
 void skipSections(int n) {

@@ -131,6 +131,68 @@ TEST_F(LoaderTest, ReleaseKeepsLastRow) {
   for (int row = 1; row <= 31; ++row) EXPECT_FALSE(rowExists(row));
 }
 
+struct OddityCase {
+  const char* name;
+  std::string text;
+  int markerRow;  // where the one 'X' lands; 0 when it lands nowhere
+  int markerColumn;
+  int lastRow;
+};
+
+// Whatever an art file holds, the load ends with rows 1 to lastRow, lastRow 25 to 1500, and
+// the marker where the rules put it.
+TEST_F(LoaderTest, EscapeSequenceOdditiesLoadToADefinedDocument) {
+  const std::string crlf = "\r\n";
+  std::string manyLines;
+  for (int i = 0; i < 3000; ++i) manyLines += crlf;
+  const OddityCase cases[] = {
+      {"ESC ending a line", "ab" + kEsc + crlf + "X", 2, 1, 25},
+      {"ESC ending a line after [", "ab" + kEsc + "[" + crlf + "X", 2, 1, 25},
+      {"three ESCs", kEsc + kEsc + kEsc + "[5CX", 1, 1, 25},
+      {"a sequence cut at 255 characters", kEsc + "[" + std::string(300, '1') + "H" + crlf + "X", 2,
+       1, 25},
+      {"a row past 32 bits", kEsc + "[99999999999;5HX", 1, 5, 25},
+      {"hexadecimal parameters", kEsc + "[$a;$14HX", 10, 20, 25},
+      {"a count of -32768", kEsc + "[-32768AX", 0, 0, 25},
+      {"row 0", kEsc + "[0HX", 0, 0, 25},
+      {"NUL, bell and backspace are cells", std::string("\0\a\bX", 4), 1, 4, 25},
+      {"an unknown letter runs on to the next final", kEsc + "[5nabcmX", 1, 1, 25},
+      {"a private mode without a final eats the line", kEsc + "[?25lX" + crlf + "Y", 0, 0, 25},
+      {"SO ends a sequence", kEsc + "[5\x0eX", 1, 1, 25},
+      {"restore without save", kEsc + "[10C" + kEsc + "[uX", 1, 1, 25},
+      {"save, 3000 lines, restore", kEsc + "[s" + manyLines + kEsc + "[uX", 1, 1, 25},
+      {"3000 lines, then a character", manyLines + "X", 0, 0, kMaxDocumentRows},
+      {"3000 cursor-down lines",
+       [] {
+         std::string text;
+         for (int i = 0; i < 3000; ++i) text += "\x1b[25B.\r\n";
+         return text + "X";
+       }(),
+       0, 0, kMaxDocumentRows},
+      {"a line of 160000 characters keeps 255", std::string(80 * 2000, '.') + "X", 0, 0, 25},
+  };
+  for (const OddityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadAnsiText(c.text);
+    const AnsiDocument& doc = document();
+    EXPECT_EQ(doc.lastRow, c.lastRow);
+    for (int row = 1; row <= doc.lastRow; ++row) ASSERT_TRUE(rowExists(row)) << row;
+    int markerRow = 0;
+    int markerColumn = 0;
+    for (int row = 1; row <= kMaxDocumentRows; ++row) {
+      if (!rowExists(row)) continue;
+      for (int column = 1; column <= kDocumentColumns; ++column) {
+        if (cell(row, column).character == 'X') {
+          markerRow = row;
+          markerColumn = column;
+        }
+      }
+    }
+    EXPECT_EQ(markerRow, c.markerRow);
+    EXPECT_EQ(markerColumn, c.markerColumn);
+  }
+}
+
 // The same bytes loaded from memory and from a file give the same document, line ends,
 // end mark and cut included.
 TEST_F(LoaderTest, TextInMemoryLoadsExactlyAsAFile) {
