@@ -20,6 +20,7 @@
 #include "platform/headless/headless_frontend.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "shell/program_state.h"
 
 namespace lvn {
 namespace {
@@ -150,12 +151,7 @@ int retraceReads(const std::vector<PortAccess>& trace, std::size_t from = 0) {
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetMachine();
-    resetConsole();
-    resetKeyboardState();
-    resetDisplayAdapter();
-    resetViewer();
-    releaseDocument();
+    resetProgramState();
     attachFrontEnd(&frontEnd);
     machine().portTrace = &trace;
   }

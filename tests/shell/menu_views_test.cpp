@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
+#include "shell/program_state.h"
 #include "shell/shell.h"
 
 namespace lvn {
@@ -39,10 +40,7 @@ class MenuViewsTest : public ::testing::Test {
     directory_ = pattern;
     fs::copy_file(fs::path(LVN_SOURCE_DIR) / "demo" / "lvn.dat", directory_ / "lvn.dat");
     fs::current_path(directory_);
-    resetMachine();
-    resetConsole();
-    resetShell();
-    resetContentFileState();
+    resetProgramState();
   }
   void TearDown() override {
     attachFrontEnd(nullptr);
@@ -123,10 +121,7 @@ TEST_F(MenuViewsTest, ContributorsOpensScrollsAndReturns) {
 TEST_F(MenuViewsTest, EveryPickOpensScrollsAndReturnsToItsEntry) {
   for (int piece = 1; piece <= 5; ++piece) {
     SCOPED_TRACE("piece " + std::to_string(piece));
-    resetMachine();
-    resetConsole();
-    resetShell();
-    resetContentFileState();
+    resetProgramState();
     std::string script = "type MMMMMMMMM\ntap Enter\n";  // Right x9: Zorvath's Picks
     for (int i = 1; i < piece; ++i) script += "tap Down\n";
     script +=
