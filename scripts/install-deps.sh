@@ -3,7 +3,7 @@
 # With "fuzz": also what the fuzz build needs (clang and its libFuzzer runtime).
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format tmux)
+          clang-format tmux python3)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
