@@ -13,8 +13,16 @@ if [ ${#targets[@]} -eq 0 ]; then
   for f in "$source_dir"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
 
-# Inputs up to 16 KiB: enough for every row of a document and for sections past 250 lines;
-# the lines of a megabyte are the tests' business.
+# The longest input a target gets: a parameter text lies within a 255-character line, a
+# terminal read is 4 KiB, and 16 KiB holds every row of a document and sections past 250
+# lines (the lines of a megabyte are the tests' business).
+max_len_for() {
+  case ${1%_fuzz} in
+    parse_integer) echo 256 ;;
+    key_decoder) echo 4096 ;;
+    *) echo 16384 ;;
+  esac
+}
 
 # Seeds for a target: its own under fuzz/seeds/, and the art and texts of the shared corpus
 # where the target reads files of that kind (they are read in place, never copied).
@@ -40,7 +48,7 @@ for target in "${targets[@]}"; do
   # One process at the lowest priority. Findings exit non-zero: crashes and sanitizer reports,
   # leaks, a single input running past -timeout, a process past -rss_limit_mb.
   nice -n 19 "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=16384 -print_final_stats=1 \
+    -max_len="$(max_len_for "$target")" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" "${seeds[@]}" 2>"$build/$target.log" ||
     {
       tail -n 60 "$build/$target.log"
