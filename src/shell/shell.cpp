@@ -103,6 +103,20 @@ const ScreenImage& readerFrameScreen() {
   return assets::kReaderFrameBin;
 }
 
+SectionUse sectionUse(int section) {
+  // Main-menu item n opens section n (items 1 to 9); the selections' entries open 10 to 14.
+  if (section >= 1 && section < kFirstSelectionSection) {
+    return {std::string(kMainMenuItems[section - 1].label), section == 2};
+  }
+  const int entry = section - kFirstSelectionSection + 1;
+  if (entry >= 1 && entry < kSelectionsEntryCount) {
+    return {std::string(kMainMenuItems[kFirstSelectionSection - 1].label) + " > " +
+                std::string(kSelectionsEntries[entry - 1].label),
+            true};
+  }
+  return {};
+}
+
 void drawScreenImage(const ScreenImage& image) {
   std::memcpy(videoMemoryForWriting(), image.data(), image.size());
 }

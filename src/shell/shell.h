@@ -23,6 +23,15 @@ inline constexpr std::uint8_t kMainMenuRightStop = 10;  // Right stops before "E
 inline constexpr std::uint8_t kSelectionsEntryCount = 6;
 inline constexpr int kMenuColumn = 54;
 
+// What the menus do with section `section` of the content file: the item that shows it (empty
+// for a section no item shows) and whether it is shown as ANSI art or in the text reader.
+struct SectionUse {
+  std::string item;
+  bool ansi = false;
+};
+inline constexpr int kSectionsInUse = 14;
+SectionUse sectionUse(int section);
+
 // The last entry that may reach the reader's bottom row.
 inline constexpr std::uint8_t kMaxReaderLimit = kReaderLineCount - 1;
 
