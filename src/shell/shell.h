@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "content/content_file.h"
 #include "platform/machine.h"
@@ -54,6 +55,10 @@ void drawScreenImage(const ScreenImage& image);
 // The program: background, menu passes until the user leaves, then the screen restored.
 // Gives back the exit code.
 int runProgram();
+// Shows each ANSI file in the viewer in turn, loaded as the menu loads its work file; Esc or
+// Enter goes on to the next. Ends like runProgram and gives back the exit code. A file that
+// cannot be opened is a runtime error naming it.
+int viewAnsiFiles(const std::vector<std::string>& paths);
 // One pass of the main menu and of the chosen item; menuSelection becomes 0 when the user leaves.
 void showMainMenu();
 // Zorvath's selections until the user goes back.
