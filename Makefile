@@ -32,6 +32,7 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
+	./bench/render_batch.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
