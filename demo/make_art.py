@@ -1,0 +1,896 @@
+#!/usr/bin/env python3
+"""Draws the demo pack's six ANSI pieces into demo/art/ and assembles demo/lvn.dat.
+
+    python3 demo/make_art.py           # writes the .ans files named in demo/manifest.txt
+    python3 demo/make_art.py --pack    # the same, then builds demo/lvn.dat from the manifest
+
+Every line written stays within 80 bytes, escape sequences included, because the menu cuts
+content lines there before the viewer sees them. A row that needs more bytes is drawn in
+several lines: the later ones step back up with ESC[A and across with ESC[nC. A row whose
+last cell is column 80 wraps the cursor by itself, so its line ends with ESC[A as well.
+
+Standard library only, so that a fresh machine can run it.
+"""
+
+import math
+import pathlib
+import random
+import sys
+
+ESC = "\x1b"
+MAX_LINE = 80
+WIDTH = 80
+
+FULL, UPPER, LOWER, LEFT, RIGHT = 0xDB, 0xDF, 0xDC, 0xDD, 0xDE
+LIGHT, MEDIUM, DARK = 0xB0, 0xB1, 0xB2
+SPACE = 0x20
+BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GRAY = range(8)
+DGRAY, LBLUE, LGREEN, LCYAN, LRED, LMAGENTA, YELLOW, WHITE = range(8, 16)
+PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+
+
+# --- canvas and encoder -----------------------------------------------------------------------
+
+
+def cell(ch, fg=GRAY, bg=BLACK, blink=False):
+    return (ch if isinstance(ch, int) else ord(ch), fg, bg, blink)
+
+
+BLANK = cell(SPACE)
+
+
+class Canvas:
+    """80 columns of (char, fg, bg, blink) cells."""
+
+    def __init__(self, height, fill=BLANK):
+        self.height = height
+        self.cells = [[fill] * WIDTH for _ in range(height)]
+
+    def put(self, x, y, ch, fg=GRAY, bg=BLACK, blink=False):
+        if 0 <= x < WIDTH and 0 <= y < self.height:
+            self.cells[y][x] = cell(ch, fg, bg, blink)
+
+    def set(self, x, y, c):
+        if 0 <= x < WIDTH and 0 <= y < self.height:
+            self.cells[y][x] = c
+
+    def get(self, x, y):
+        return self.cells[y][x]
+
+    def text(self, x, y, s, fg, bg=None, blink=False):
+        """Writes text; bg None keeps each cell's background."""
+        for i, ch in enumerate(s):
+            if 0 <= x + i < WIDTH and 0 <= y < self.height:
+                under = self.cells[y][x + i][2] if bg is None else bg
+                self.put(x + i, y, ch, fg, under, blink)
+
+    def centre(self, y, s, fg, bg=None, blink=False):
+        self.text((WIDTH - len(s)) // 2, y, s, fg, bg, blink)
+
+    def box(self, x0, y0, x1, y1, fg, bg=BLACK, double=True):
+        h, v, tl, tr, bl, br = (
+            (0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC) if double else (0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9)
+        )
+        for x in range(x0 + 1, x1):
+            self.put(x, y0, h, fg, bg)
+            self.put(x, y1, h, fg, bg)
+        for y in range(y0 + 1, y1):
+            self.put(x0, y, v, fg, bg)
+            self.put(x1, y, v, fg, bg)
+        self.put(x0, y0, tl, fg, bg)
+        self.put(x1, y0, tr, fg, bg)
+        self.put(x0, y1, bl, fg, bg)
+        self.put(x1, y1, br, fg, bg)
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, c)
+
+
+class Pen:
+    """The interpreter's colour state as the encoder has left it."""
+
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.fg, self.bold, self.blink, self.bg = GRAY, False, False, BLACK
+
+    def to(self, fg, bg, blink):
+        """SGR text that gives cells fg on bg; None means either will do."""
+        want_bold = self.bold if fg is None else fg >= 8
+        codes = []
+        if (self.bold and not want_bold) or (self.blink and not blink):
+            codes.append("0")
+            self.reset()
+        if want_bold and not self.bold:
+            codes.append("1")
+            self.bold = True
+        if blink and not self.blink:
+            codes.append("5")
+            self.blink = True
+        if fg is not None and fg % 8 != self.fg:
+            codes.append(str(30 + PC_TO_ANSI[fg % 8]))
+            self.fg = fg % 8
+        if bg is not None and bg != self.bg:
+            codes.append(str(40 + PC_TO_ANSI[bg]))
+            self.bg = bg
+        return f"{ESC}[{';'.join(codes)}m" if codes else ""
+
+    def copy(self):
+        other = Pen()
+        other.fg, other.bold, other.blink, other.bg = self.fg, self.bold, self.blink, self.bg
+        return other
+
+
+def needs(c):
+    """The colours a cell really shows: a blank has no foreground, a full block no background."""
+    ch, fg, bg, blink = c
+    if ch == SPACE:
+        return None, bg, blink
+    if ch == FULL and not blink:
+        return fg, None, False
+    return fg, bg, blink
+
+
+def encode(canvas, pen=None, backdrop=BLANK):
+    """The canvas as ANSI lines of at most 80 bytes. Cells equal to `backdrop` are left as the
+    document already holds them (skipped with ESC[nC), so the caller decides what shows there."""
+    pen = pen or Pen()
+    lines = []
+
+    def transparent(c):
+        return c == backdrop or (
+            c[0] == SPACE and backdrop[0] == SPACE and c[2] == backdrop[2] and c[3] == backdrop[3]
+        )
+
+    for row in canvas.cells:
+        end = WIDTH
+        while end > 0 and transparent(row[end - 1]):
+            end -= 1
+        line = ""
+        col = 0  # cursor column (0-based) at the end of `line`
+        skip = 0  # cells to pass over before the next drawn one
+        x = 0
+        while x < end:
+            c = row[x]
+            if transparent(c):
+                skip += 1
+                x += 1
+                continue
+            trial = pen.copy()
+            move = ""
+            if skip:
+                blanks_ok = backdrop[0] == SPACE and trial.bg == backdrop[2] and (
+                    trial.blink == backdrop[3]
+                )
+                move = " " * skip if blanks_ok and skip <= 3 else f"{ESC}[{skip}C"
+            fg, bg, blink = needs(c)
+            token = move + trial.to(fg, bg, blink) + chr(c[0])
+            closing = f"{ESC}[A" if x == WIDTH - 1 else ""
+            if len(line) + len(token) + len(closing) > MAX_LINE:
+                lines.append(line)
+                line = f"{ESC}[A"
+                trial = pen.copy()
+                move = f"{ESC}[{x}C" if x else ""
+                token = move + trial.to(fg, bg, blink) + chr(c[0])
+                assert len(line) + len(token) + len(closing) <= MAX_LINE
+            line += token + closing
+            pen.__dict__.update(trial.__dict__)
+            col = x + 1
+            skip = 0
+            x += 1
+        del col
+        lines.append(line)
+    return [l.encode("latin-1") for l in lines], pen
+
+
+def finish(canvas, pen=None, backdrop=BLANK, last_colours="0;30"):
+    """The piece's lines. The canvas's last row is left to the separator line that the pack
+    puts after every section: it lands in column 1 there, drawn in `last_colours`."""
+    assert all(c == canvas.cells[-1][0] for c in canvas.cells[-1])
+    canvas.cells.pop()
+    lines, _ = encode(canvas, pen, backdrop)
+    return lines + [f"{ESC}[A{ESC}[{last_colours}m".encode()]
+
+
+# --- shading, dithering, half blocks ----------------------------------------------------------
+
+
+def ramp(colours):
+    """Cells from the first colour to the last through the shade characters. A step from a
+    dark colour (0-7) goes by ░▒▓ over it; a step between two bright colours by whole cells."""
+    cells = [solid(colours[0])]
+    for a, b in zip(colours, colours[1:]):
+        if a < 8:
+            cells += [cell(LIGHT, b, a), cell(MEDIUM, b, a), cell(DARK, b, a)]
+        elif b < 8:
+            cells += [cell(DARK, a, b), cell(MEDIUM, a, b), cell(LIGHT, a, b)]
+        cells.append(solid(b))
+    return cells
+
+
+def solid(colour):
+    return cell(SPACE, GRAY, colour) if colour < 8 else cell(FULL, colour, BLACK)
+
+
+def dither(cells, t, x, y):
+    """The ramp cell for t in 0..1 at (x, y), ordered-dithered between neighbours."""
+    t = min(max(t, 0.0), 1.0)
+    pos = t * (len(cells) - 1) + (BAYER[y % 4][x % 4] + 0.5) / 16 - 0.5
+    return cells[min(max(int(math.floor(pos + 0.5)), 0), len(cells) - 1)]
+
+
+def halves(top, bottom):
+    """One cell showing two pixels of colour, stacked."""
+    if top == bottom:
+        return solid(top)
+    if bottom < 8:
+        return cell(UPPER, top, bottom)
+    if top < 8:
+        return cell(LOWER, bottom, top)
+    return cell(UPPER, top, bottom - 8)
+
+
+def paint_pixels(canvas, y0, rows, colour_at):
+    """Rows of half-block pixels: colour_at(x, py) for py in 0..2*rows-1, or None to keep."""
+    for r in range(rows):
+        for x in range(WIDTH):
+            top, bottom = colour_at(x, 2 * r), colour_at(x, 2 * r + 1)
+            if top is None and bottom is None:
+                continue
+            old = canvas.get(x, y0 + r)
+            if top is None or bottom is None:
+                known = top if bottom is None else bottom
+                keep = old[2] if old[0] in (SPACE, UPPER, LOWER) else old[1]
+                top, bottom = (known, keep) if bottom is None else (keep, known)
+            canvas.set(x, y0 + r, halves(top, bottom))
+
+
+# --- lettering --------------------------------------------------------------------------------
+
+FONT_ROWS = 5
+FONT = {
+    "A": [" ### ", "#   #", "#####", "#   #", "#   #"],
+    "B": ["#### ", "#   #", "#### ", "#   #", "#### "],
+    "C": [" ####", "#    ", "#    ", "#    ", " ####"],
+    "D": ["#### ", "#   #", "#   #", "#   #", "#### "],
+    "E": ["#####", "#    ", "#### ", "#    ", "#####"],
+    "F": ["#####", "#    ", "#### ", "#    ", "#    "],
+    "G": [" ####", "#    ", "#  ##", "#   #", " ####"],
+    "H": ["#   #", "#   #", "#####", "#   #", "#   #"],
+    "I": ["#####", "  #  ", "  #  ", "  #  ", "#####"],
+    "K": ["#   #", "#  # ", "###  ", "#  # ", "#   #"],
+    "L": ["#    ", "#    ", "#    ", "#    ", "#####"],
+    "M": ["#   #", "## ##", "# # #", "#   #", "#   #"],
+    "N": ["#   #", "##  #", "# # #", "#  ##", "#   #"],
+    "O": [" ### ", "#   #", "#   #", "#   #", " ### "],
+    "P": ["#### ", "#   #", "#### ", "#    ", "#    "],
+    "R": ["#### ", "#   #", "#### ", "#  # ", "#   #"],
+    "S": [" ####", "#    ", " ### ", "    #", "#### "],
+    "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  "],
+    "U": ["#   #", "#   #", "#   #", "#   #", " ### "],
+    "V": ["#   #", "#   #", "#   #", " # # ", "  #  "],
+    "W": ["#   #", "#   #", "# # #", "## ##", "#   #"],
+    "Y": ["#   #", " # # ", "  #  ", "  #  ", "  #  "],
+    "Z": ["#####", "   # ", "  #  ", " #   ", "#####"],
+    "#": [" # # ", "#####", " # # ", "#####", " # # "],
+    "0": [" ### ", "#  ##", "# # #", "##  #", " ### "],
+    "1": ["  #  ", " ##  ", "  #  ", "  #  ", " ### "],
+    "2": [" ### ", "#   #", "  ## ", " #   ", "#####"],
+    "3": ["#### ", "    #", " ### ", "    #", "#### "],
+    "4": ["#  # ", "#  # ", "#####", "   # ", "   # "],
+    "5": ["#####", "#    ", "#### ", "    #", "#### "],
+    "6": [" ### ", "#    ", "#### ", "#   #", " ### "],
+    "7": ["#####", "   # ", "  #  ", " #   ", " #   "],
+    "8": [" ### ", "#   #", " ### ", "#   #", " ### "],
+    "9": [" ### ", "#   #", " ####", "    #", " ### "],
+    " ": ["     "] * 5,
+}
+
+
+def glyph_mask(word, scale=1, gap=1):
+    """The word as a set of (x, y) pixels, each font pixel `scale` columns wide."""
+    pixels, x = set(), 0
+    for ch in word:
+        rows = FONT[ch]
+        for y, line in enumerate(rows):
+            for i, mark in enumerate(line):
+                if mark == "#":
+                    for s in range(scale):
+                        pixels.add((x + i * scale + s, y))
+        x += (len(rows[0]) + gap) * scale
+    return pixels, x - gap * scale
+
+
+def block_letters(canvas, x0, y0, word, faces, shadow, scale=1, gap=1):
+    """Big letters: row y of the letters drawn with faces[y], and a shade to the lower right."""
+    pixels, width = glyph_mask(word, scale, gap)
+    for x, y in pixels:
+        for dx, dy in ((1, 1),):
+            if (x + dx, y + dy) not in pixels:
+                canvas.set(x0 + x + dx, y0 + y + dy, shadow)
+    for x, y in pixels:
+        canvas.set(x0 + x, y0 + y, faces[y])
+    return width
+
+
+def vorn(canvas, x, y, body=DGRAY):
+    """The lantern-headed figure, three cells tall."""
+    canvas.put(x, y, 0x0F, YELLOW)
+    canvas.put(x, y + 1, FULL, body)
+    canvas.put(x, y + 2, 0xCA, body)
+
+
+# --- the pieces -------------------------------------------------------------------------------
+
+
+def contributors():
+    c = Canvas(45)
+    band = ramp([BLACK, BLUE, LBLUE, LCYAN])
+    for y in range(3):
+        for x in range(WIDTH):
+            t = 1 - abs(x - 39.5) / 40
+            c.set(x, y, dither(band, t * (1 - y * 0.35), x, y))
+    faces = [
+        cell(FULL, WHITE),
+        cell(DARK, LCYAN, CYAN),
+        cell(FULL, LCYAN),
+        cell(DARK, CYAN, BLUE),
+        cell(MEDIUM, CYAN, BLUE),
+    ]
+    shadow = cell(LIGHT, BLUE, BLACK)
+    block_letters(c, 2, 4, "LUMIVANE", faces, shadow, scale=1, gap=2)
+    hot = [
+        cell(FULL, YELLOW),
+        cell(DARK, YELLOW, BROWN),
+        cell(FULL, LRED),
+        cell(DARK, LRED, RED),
+        cell(MEDIUM, RED, BLACK),
+    ]
+    block_letters(c, 56, 4, "#4", hot, cell(LIGHT, RED, BLACK), scale=2, gap=1)
+    c.text(2, 10, "\xc4" * 53, BLUE)
+    c.text(4, 11, "an art pack for long winter evenings", LBLUE)
+    c.text(48, 11, "issue four", LCYAN)
+
+    c.box(1, 13, 78, 38, LBLUE)
+    c.text(30, 13, "\xb5 CONTRIBUTORS \xc6", WHITE)
+    for y in range(14, 38):
+        for x in range(2, 78):
+            c.set(x, y, cell(SPACE, GRAY, BLACK))
+    people = [
+        ("Brindleworth", "editor, the words around the pictures", LCYAN, [BLUE, LBLUE, LCYAN]),
+        ("Quennic", "co-editor, proofs, the menu screens", LCYAN, [CYAN, LCYAN, WHITE]),
+        ("Tesk", "the long descent, the vane room", YELLOW, [BROWN, YELLOW, WHITE]),
+        ("Zorvath", "the picks, and the eye test", LMAGENTA, [MAGENTA, LMAGENTA, WHITE]),
+        ("Skaldra", "the wind chart", LGREEN, [GREEN, LGREEN, YELLOW]),
+        ("Mirefox", "the skyline, with lights", LRED, [RED, LRED, YELLOW]),
+        ("Ollibrand", "lettering on loan, the tea", WHITE, [DGRAY, GRAY, WHITE]),
+        ("Vorn", "watching, as usual", DGRAY, [BLACK, DGRAY, GRAY]),
+    ]
+    for i, (name, role, colour, swatch) in enumerate(people):
+        y = 15 + i * 3
+        for k, s in enumerate(swatch):
+            c.put(4 + k, y, FULL, s)
+            c.put(4 + k, y + 1, UPPER, s, BLACK)
+        c.text(9, y, name, colour)
+        for x in range(10 + len(name), 27):
+            c.put(x, y, 0xFA, DGRAY)
+        c.text(28, y, role, GRAY)
+        if i < len(people) - 1:
+            for x in range(9, 76):
+                c.put(x, y + 2, 0xC4 if x % 2 else 0xFA, BLUE if i % 2 else DGRAY)
+    vorn(c, 74, 34)
+
+    c.centre(40, "made in eighty columns, sixteen colours and one code page", DGRAY)
+    fade = ramp([BLACK, BLUE, LBLUE])
+    for y in (42, 43):
+        for x in range(WIDTH):
+            t = (1 - abs(x - 39.5) / 40) * (0.8 if y == 42 else 0.4)
+            c.set(x, y, dither(fade, t, x, y))
+    return finish(c)
+
+
+def long_descent():
+    """Sky to the planet's warm middle: one column of scenery, 560 rows tall."""
+    rnd = random.Random(4)
+    height = 561
+    c = Canvas(height)
+
+    # night sky fading to the dawn band above the clouds
+    sky = ramp([BLACK, BLUE, LBLUE, LCYAN])
+    for y in range(0, 70):
+        for x in range(WIDTH):
+            t = (y / 70) ** 1.6 * 0.75
+            c.set(x, y, dither(sky, t, x, y))
+    for _ in range(90):
+        x, y = rnd.randrange(WIDTH), rnd.randrange(0, 45)
+        if c.get(x, y)[0] == SPACE:
+            c.put(x, y, rnd.choice([0xFA, 0xFA, 0xF9, "*", 0x0F]), rnd.choice([GRAY, WHITE, DGRAY, YELLOW]))
+
+    def moon(x, py):
+        dx, dy = (x - 58) / 1.0, (py - 24) * 1.0
+        d = math.hypot(dx, dy * 1.0)
+        if d < 9:
+            if math.hypot(dx - 3, dy - 2) < 2.2 or math.hypot(dx + 3, dy + 3) < 1.6:
+                return GRAY
+            return WHITE if dx + dy < 4 else YELLOW
+        return None
+
+    paint_pixels(c, 6, 10, lambda x, py: moon(x, py + 12))
+    faces = [cell(FULL, WHITE), cell(DARK, WHITE, CYAN), cell(FULL, LCYAN), cell(DARK, LCYAN, BLUE), cell(MEDIUM, LBLUE, BLUE)]
+    block_letters(c, 4, 22, "THE LONG", faces, cell(LIGHT, BLUE, BLACK), gap=2)
+    block_letters(c, 4, 29, "DESCENT", faces, cell(LIGHT, BLUE, BLACK), gap=2)
+    c.text(4, 36, "a picture to hold the Down key for", LCYAN)
+    c.text(4, 37, "by tesk", DGRAY, BLACK)
+
+    # clouds: lumps of shade over the brightening sky
+    cloud = ramp([BLUE, GRAY, WHITE])
+    for y in range(55, 100):
+        for x in range(WIDTH):
+            base = (y - 55) / 45
+            v = math.sin(x / 9.0 + y / 5.0) * 0.5 + math.sin(x / 4.3 - y / 3.1) * 0.3
+            v += base * 1.4 - 0.6
+            if y >= 70:
+                t = min(1.0, max(0.0, v))
+                c.set(x, y, dither(cloud, t, x, y))
+            elif v > 0.1:
+                c.set(x, y, dither(cloud, min(1, v), x, y))
+
+    # mountains: three ridges, far to near, then the meadow
+    ridges = [
+        (100, 18, 0.09, [LBLUE, WHITE], 0.0),
+        (112, 14, 0.13, [BLUE, LBLUE], 1.7),
+        (124, 10, 0.21, [GREEN, LGREEN], 3.1),
+    ]
+    mountain_sky = ramp([LCYAN, WHITE])
+    for y in range(100, 150):
+        for x in range(WIDTH):
+            c.set(x, y, dither(mountain_sky, 1 - (y - 100) / 50, x, y))
+    for base, amp, freq, (dark, light), phase in ridges:
+        for x in range(WIDTH):
+            top = base - amp * (0.6 + 0.4 * math.sin(x * freq + phase)) * (0.7 + 0.3 * math.sin(x * freq * 2.7))
+            top_px = int(top * 2)
+            for py in range(top_px, 300):
+                y, half = divmod(py, 2)
+                if y >= 150:
+                    break
+                snow = py - top_px < 3 and light == WHITE
+                colour = WHITE if snow else (light if (x + py // 3) % 5 == 0 and py - top_px < 8 else dark)
+                old = c.get(x, y)
+                if half == 0:
+                    c.set(x, y, halves(colour, colour))
+                else:
+                    up = old[1] if old[0] in (UPPER, FULL) else old[2] if old[0] == SPACE else colour
+                    if old[0] in (LIGHT, MEDIUM, DARK):
+                        up = old[2] if old[2] else old[1]
+                    c.set(x, y, halves(up, colour))
+    # the tower with its weathervane
+    for y in range(104, 126):
+        for x in range(33, 38):
+            c.put(x, y, FULL if x < 37 else DARK, GRAY if x < 35 else DGRAY, BLACK)
+    for x in range(32, 39):
+        c.put(x, 103, LOWER, RED, c.get(x, 103)[2] if c.get(x, 103)[0] == SPACE else BLACK)
+    c.put(35, 110, FULL, YELLOW)
+    c.put(35, 116, FULL, BROWN)
+    for y in range(97, 103):
+        c.put(35, y, 0xB3, DGRAY, c.get(35, y)[2] if c.get(35, y)[0] == SPACE else CYAN)
+    c.text(31, 98, "\x11\xc4\xc4\xc5\xc4\xc4\x10", BROWN, None)
+    c.text(33, 96, "N", YELLOW, None)
+    # meadow: grass of half blocks with flowers
+    grass = ramp([BLACK, GREEN, LGREEN])
+    for y in range(150, 175):
+        for x in range(WIDTH):
+            t = 0.9 - (y - 150) / 30 + 0.15 * math.sin(x * 1.7 + y)
+            c.set(x, y, dither(grass, t, x, y))
+    for _ in range(60):
+        x, y = rnd.randrange(WIDTH), rnd.randrange(150, 166)
+        c.put(x, y, rnd.choice([0x05, 0x06, "*", 0x0F]), rnd.choice([YELLOW, LMAGENTA, WHITE, LRED]), GREEN)
+    vorn(c, 12, 147, DGRAY)
+
+    # soil: stripes of brown with roots and stones
+    soil = ramp([BLACK, BROWN, YELLOW])
+    for y in range(175, 270):
+        depth = (y - 175) / 95
+        for x in range(WIDTH):
+            v = 0.55 - depth * 0.45 + 0.12 * math.sin(x / 5 + y * 0.8) + 0.08 * math.sin(y / 2.3)
+            c.set(x, y, dither(soil, v, x, y))
+    for root_x in (8, 27, 51, 70):
+        x = root_x
+        for y in range(175, 175 + rnd.randrange(40, 80)):
+            step = rnd.choice([-1, 0, 0, 1])
+            ch = 0xB3 if step == 0 else (0xBF if step < 0 else 0xDA)
+            c.put(x, y, ch, YELLOW if y < 200 else BROWN, c.get(x, y)[2])
+            x = min(max(x + step, 1), 78)
+    for _ in range(40):
+        x, y = rnd.randrange(2, 77), rnd.randrange(185, 268)
+        c.text(x, y, "\xdc\xdc", DGRAY, BLACK)
+        c.text(x, y + 1, "\xdf\xdf", DGRAY, BLACK)
+
+    # the cave: dark stone, stalactites, and crystals that glow
+    stone = ramp([BLACK, DGRAY])
+    for y in range(270, 380):
+        for x in range(WIDTH):
+            c.set(x, y, BLANK)
+    for y in range(270, 380):
+        for x in range(WIDTH):
+            roof = 282 + 6 * math.sin(x / 4.0) + 4 * math.sin(x / 1.7)
+            floor = 368 - 5 * math.sin(x / 5.0 + 1) - 3 * math.sin(x / 2.1)
+            if y < roof or y > floor:
+                edge = min(abs(y - roof), abs(y - floor)) / 6
+                c.set(x, y, dither(stone, 0.3 + min(edge, 0.7), x, y))
+    for sx in range(3, 78, 7):
+        length = rnd.randrange(4, 14)
+        roof = int(282 + 6 * math.sin(sx / 4.0) + 4 * math.sin(sx / 1.7))
+        for k in range(length):
+            width = max(0, (length - k) // 4)
+            for dx in range(-width, width + 1):
+                c.put(sx + dx, roof + k, DARK if dx else FULL, DGRAY, BLACK)
+        c.put(sx, roof + length, 0xF9, CYAN)
+    glow = [cell(LIGHT, MAGENTA, BLACK), cell(MEDIUM, MAGENTA, BLACK), cell(DARK, LMAGENTA, MAGENTA), cell(FULL, LMAGENTA), cell(FULL, WHITE)]
+    for cx, cy, size in ((18, 352, 6), (44, 356, 9), (63, 350, 5)):
+        for y in range(cy - size - 4, cy + 6):
+            for x in range(cx - size * 2 - 6, cx + size * 2 + 7):
+                d = math.hypot((x - cx) / 2, (y - cy)) / (size + 4)
+                if d < 1 and c.get(x, y) == BLANK:
+                    c.set(x, y, dither(glow[:3], 1 - d, x, y))
+        for k in range(size):
+            for dx in range(-k // 2, k // 2 + 1):
+                c.put(cx + dx, cy - size + k, FULL if abs(dx) < k // 3 else DARK, LMAGENTA if dx <= 0 else WHITE, MAGENTA)
+    c.centre(331, "the one surprising thing", DGRAY)
+    vorn(c, 31, 359, DGRAY)
+
+    # the underground lake: the cave roof upside down, with lines in it
+    water = ramp([BLACK, BLUE, CYAN, LCYAN])
+    for y in range(380, 450):
+        for x in range(WIDTH):
+            t = 0.15 + 0.35 * (1 - (y - 380) / 70) + 0.1 * math.sin(x / 3.3 + y * 1.3)
+            c.set(x, y, dither(water, t, x, y))
+    for _ in range(140):
+        x, y = rnd.randrange(0, 76), rnd.randrange(380, 440)
+        n = rnd.randrange(2, 5)
+        colour = LCYAN if y < 400 else CYAN
+        c.text(x, y, "\xc4" * n, colour, c.get(x, y)[2] if c.get(x, y)[0] == SPACE else BLUE)
+    for fx, fy in ((20, 415), (58, 428), (37, 440)):
+        c.text(fx, fy, "\x10\xfe\xfe", YELLOW, BLUE)
+
+    # down through the rock into the warm middle
+    heat = ramp([BLACK, RED, LRED, YELLOW, WHITE])
+    for y in range(450, 540):
+        for x in range(WIDTH):
+            t = ((y - 450) / 90) ** 1.3 + 0.08 * math.sin(x / 3.7 + y / 2.0) + 0.05 * math.sin(x * 1.3)
+            c.set(x, y, dither(heat, t, x, y))
+    for y in range(540, height - 1):
+        for x in range(WIDTH):
+            c.set(x, y, dither(heat, 0.95 - (y - 540) / 60, x, y))
+    c.text(17, 548, " you made it. the kettle will have boiled by now. ", WHITE, RED)
+    c.text(33, 550, " - tesk, for lumivane #4 ", YELLOW, RED)
+    return finish(c)
+
+
+def vane_room():
+    """A neon sign on a brick wall in the rain: blinking letters, bold colours."""
+    c = Canvas(41)
+    for y in range(40):
+        for x in range(WIDTH):
+            brick = (x + (4 if y % 2 else 0)) % 8
+            if y >= 30:
+                continue
+            c.set(x, y, cell(0xC4 if brick else 0xC2, RED, BLACK) if y % 2 == 0 else cell(MEDIUM if brick else 0xB3, RED, BLACK))
+            if brick and y % 2:
+                c.set(x, y, cell(LIGHT, RED, BLACK) if (x * 7 + y) % 5 else cell(MEDIUM, RED, BLACK))
+    # the sign's board
+    c.fill(8, 3, 71, 22, cell(SPACE, GRAY, BLACK))
+    c.box(8, 3, 71, 22, LMAGENTA)
+    c.box(10, 4, 69, 21, MAGENTA, double=False)
+    tube = [cell(FULL, LCYAN)] * 5
+    glow_shadow = cell(LIGHT, CYAN, BLACK)
+    width = block_letters(c, 14, 6, "THE VANE", tube, glow_shadow, gap=2)
+    del width
+    block_letters(c, 22, 13, "ROOM", tube, glow_shadow, scale=2, gap=1)
+    # the broken letter: its tube flickers
+    for y in range(13, 18):
+        for x in range(22, 70):
+            col = c.get(x, y)
+            if x >= 46 and x < 56 and col[0] == FULL:
+                c.set(x, y, cell(FULL, LCYAN, BLACK, blink=True))
+            elif x >= 46 and x < 57 and col[0] == SPACE:
+                c.set(x, y, cell(SPACE, GRAY, BLACK, blink=True))
+    # OPEN, blinking red with its own light box
+    c.fill(30, 24, 49, 28, cell(SPACE, GRAY, RED, True))
+    block_letters(c, 31, 24, "OPEN", [cell(FULL, YELLOW, RED, True)] * 5, cell(SPACE, GRAY, RED, True), gap=0)
+    c.text(19, 19, "art \xfa tea \xfa late hours \xfa no sysops", YELLOW)
+    c.text(19, 20, "upstairs from the bakery, ring twice", DGRAY)
+    # blinking stars of light around the sign
+    for x, y in ((5, 2), (74, 5), (3, 16), (76, 20), (12, 25), (66, 27)):
+        c.put(x, y, "*", WHITE, BLACK, True)
+    # the street: wet pavement that mirrors the sign
+    puddle = ramp([BLACK, BLUE, CYAN])
+    for y in range(30, 40):
+        for x in range(WIDTH):
+            above = c.get(x, 29 - (y - 30) * 2)
+            v = 0.2 + (0.5 if above[1] in (LCYAN, LMAGENTA, YELLOW) and above[0] != SPACE else 0) - (y - 30) * 0.03
+            c.set(x, y, dither(puddle, v + 0.1 * math.sin(x * 0.9 + y), x, y))
+    for x in range(0, WIDTH, 3):
+        c.put(x, 30 + (x * 7) % 10, "/", LBLUE, BLUE)
+    c.text(60, 38, "tesk '04", DGRAY, BLACK)
+    return finish(c)
+
+
+def wind_chart():
+    """A chart of the eight winds, written the way a chart is drawn: out of order, by position,
+    with saved places and short relative steps. One screen tall."""
+    out = []
+
+    def emit(s):
+        assert len(s.encode("latin-1")) <= MAX_LINE, s
+        out.append(s)
+
+    # the sea: every row a band of blue filled with ESC[K
+    for row in range(1, 26):
+        shade = 44 if row > 3 else 40
+        emit(f"{ESC}[{row};1H{ESC}[0;{shade}m{ESC}[K")
+    # waves: little marks placed across the water
+    rnd = random.Random(12)
+    for row in range(5, 25):
+        marks = ""
+        for _ in range(5):
+            col = rnd.randrange(2, 78)
+            marks += f"{ESC}[{row};{col}H~"
+        emit(f"{ESC}[0;36;44m" + marks)
+    # the title bar, then the compass, centred on row 14, column 40
+    emit(f"{ESC}[1;1H{ESC}[0;1;37;40m  THE WIND CHART{ESC}[50C{ESC}[0;36mby skaldra")
+    emit(f"{ESC}[2H{ESC}[0;30;44m" + "\xdf" * 60)
+    emit(f"{ESC}[2;61H" + "\xdf" * 20)
+    cy, cx = 14, 40
+    # the ring, point by point
+    ring = []
+    for k in range(48):
+        a = 2 * math.pi * k / 48
+        ring.append((round(cy + 8.5 * math.sin(a)), round(cx + 19 * math.cos(a))))
+    points = sorted(set(ring))
+    line = f"{ESC}[0;1;34;44m"
+    for r, col in points:
+        step = f"{ESC}[{r};{col}H\xf9"
+        if len(line) + len(step) > MAX_LINE:
+            emit(line)
+            line = ""
+        line += step
+    emit(line)
+    # the four long rays: up and down one character at a time with relative moves
+    for dr in (-1, 1):
+        colour = "1;33" if dr < 0 else "0;33"
+        move = f"{ESC}[D{ESC}[A" if dr < 0 else f"{ESC}[D{ESC}[B"
+        emit(f"{ESC}[{cy + dr};{cx}H{ESC}[{colour};44m" + ("\xba" + move) * 7)
+    emit(f"{ESC}[{cy};{cx - 17}H{ESC}[0;33;44m" + "\xcd" * 16 + f"{ESC}[3C" + "\xcd" * 16)
+    # diagonals: saved at the centre, walked out with relative moves
+    for dr, dc, ch in ((-1, 2, "/"), (1, -2, "/"), (-1, -2, "\\"), (1, 2, "\\")):
+        line = f"{ESC}[{cy};{cx}H{ESC}[s{ESC}[0;36;44m"
+        for k in range(1, 6):
+            vert = f"{ESC}[{abs(dr)}{'A' if dr < 0 else 'B'}"
+            horiz = f"{ESC}[{abs(dc) + 1}{'C' if dc > 0 else 'D'}" if dc < 0 else f"{ESC}[{dc - 1}C"
+            step = vert + horiz + ch
+            if len(line) + len(step) > MAX_LINE:
+                emit(line)
+                line = ""
+            line += step
+        emit(line + f"{ESC}[u")
+    # the centre and the cardinal letters, each placed from a saved position
+    emit(f"{ESC}[{cy};{cx - 1}H{ESC}[1;37;41m\x11\x0f\x10{ESC}[s")
+    emit(f"{ESC}[u{ESC}[9A{ESC}[2D{ESC}[1;33;44m N {ESC}[u{ESC}[9B{ESC}[2D S ")
+    emit(f"{ESC}[u{ESC}[22D{ESC}[1;33;44m W{ESC}[u{ESC}[19C E")
+    # the legend, in a box on the left, drawn line by line with ESC[K-free spans
+    legend = [
+        ("\xda" + "\xc4" * 16 + "\xbf", "0;37;44"),
+        ("\xb3 north  the cold \xb3", "0;37;44"),
+        ("\xb3 east   the tea  \xb3", "0;37;44"),
+        ("\xb3 south  the sea  \xb3", "0;37;44"),
+        ("\xb3 west   the way  \xb3", "0;37;44"),
+        ("\xb3   home lies    \xb3", "0;37;44"),
+        ("\xb3 between them   \xb3", "0;37;44"),
+        ("\xc0" + "\xc4" * 16 + "\xd9", "0;37;44"),
+    ]
+    emit(f"{ESC}[17;2H{ESC}[s")
+    for i, (text, colour) in enumerate(legend):
+        emit(f"{ESC}[u{ESC}[{i}B{ESC}[{colour}m{text}" if i else f"{ESC}[u{ESC}[{colour}m{text}")
+    # a small boat in the east, sailing by relative moves
+    emit(f"{ESC}[20;62H{ESC}[s{ESC}[0;1;37;44m\x1e{ESC}[B{ESC}[2D\xdb\xdb\xdb")
+    emit(f"{ESC}[u{ESC}[2B{ESC}[3D{ESC}[0;33;44m\xdf\xdb\xdb\xdb\xdb\xdf")
+    emit(f"{ESC}[24;40H{ESC}[0;36;44m\xf9 the winds at lumivane, fourth winter \xf9")
+    # the row the separator lands on stays dark
+    emit(f"{ESC}[24;1H{ESC}[0;34;44m")
+    return [s.encode("latin-1") for s in out]
+
+
+def skyline():
+    """A street of windows: first the draft without lights, then a clear of the whole document
+    in night blue, then the finished skyline drawn over the blue."""
+    height = 47
+    rnd = random.Random(7)
+    buildings = []
+    x = 0
+    while x < WIDTH:
+        w = rnd.randrange(6, 13)
+        top = rnd.randrange(14, 30)
+        buildings.append((x, min(x + w, WIDTH) - 1, top))
+        x += w + rnd.randrange(0, 2)
+
+    draft = Canvas(height)
+    draft.centre(2, "draft - no lights yet - do not ship", DGRAY)
+    for x0, x1, top in buildings:
+        draft.box(x0, top, x1, height - 4, DGRAY, double=False)
+    draft.centre(height - 2, "LOREM", DGRAY)
+    lines, pen = encode(draft)
+    lines.append(f"{ESC}[0;44m{ESC}[2J".encode())
+    pen.reset()
+    pen.bg = BLUE
+
+    sky = Canvas(height, cell(SPACE, GRAY, BLUE))
+    dusk = ramp([BLUE, MAGENTA])
+    for y in range(22, 34):
+        for x in range(WIDTH):
+            sky.set(x, y, dither(dusk, (y - 22) / 16, x, y))
+    for _ in range(30):
+        x, y = rnd.randrange(WIDTH), rnd.randrange(2, 14)
+        sky.put(x, y, rnd.choice([0xFA, 0xF9, "*"]), rnd.choice([WHITE, LCYAN, GRAY]), BLUE)
+    sky.put(10, 4, FULL, YELLOW)
+    sky.put(11, 4, LEFT, YELLOW, BLUE)
+    sky.put(9, 4, RIGHT, YELLOW, BLUE)
+    sky.put(10, 3, LOWER, YELLOW, BLUE)
+    sky.put(10, 5, UPPER, YELLOW, BLUE)
+    for x0, x1, top in buildings:
+        body = rnd.choice([DGRAY, BLACK, BLACK])
+        for y in range(top, height - 5):
+            for x in range(x0, x1 + 1):
+                sky.put(x, y, FULL, body)
+        for x in range(x0, x1 + 1):
+            sky.put(x, top - 1, LOWER, body, sky.get(x, top - 1)[2])
+        for y in range(top + 1, height - 6, 2):
+            for x in range(x0 + 1, x1, 2):
+                lit = rnd.random() < 0.45
+                if lit:
+                    sky.put(x, y, FULL if rnd.random() < 0.5 else LOWER, rnd.choice([YELLOW, YELLOW, BROWN, WHITE]), body if body < 8 else BLACK)
+        if rnd.random() < 0.3:
+            sky.put((x0 + x1) // 2, top - 2, 0xC2, DGRAY, BLUE)
+            sky.put((x0 + x1) // 2, top - 3, 0x07, LRED, BLUE)
+    road = ramp([BLACK, DGRAY])
+    for y in range(height - 5, height - 1):
+        for x in range(WIDTH):
+            sky.set(x, y, dither(road, 0.25, x, y))
+    for x in range(2, WIDTH, 8):
+        sky.text(x, height - 3, "\xc4\xc4\xc4", YELLOW, None)
+    sky.text(3, 1, "THE SKYLINE, WITH LIGHTS", WHITE, BLUE)
+    sky.text(3, 2, "mirefox for mellin studios", LCYAN, BLUE)
+    return lines + finish(sky, pen, cell(SPACE, GRAY, BLUE), "0;34;44")
+
+
+def eye_test():
+    """Three plates of coloured dots. Each hides a number in two colours that look alike in
+    gray, and a line of fine print is written in its own background colour."""
+    rnd = random.Random(14)
+    c = Canvas(42)
+    c.box(0, 0, 79, 3, GRAY)
+    c.text(2, 1, "ZORVATH'S EYE TEST", WHITE)
+    c.text(2, 2, "read the numbers, then press F4. then press it again.", GRAY)
+    plates = [
+        (14, "7", [RED, LRED], [GREEN, LGREEN, BROWN]),
+        (40, "4", [LCYAN, LMAGENTA], [YELLOW, LMAGENTA, LCYAN]),
+        (66, "2", [LRED, LBLUE], [LGREEN, LBLUE, LRED]),
+    ]
+    # the figures and grounds are picked so that each pair averages to the same gray
+    plates = [
+        (14, "7", [RED, BLUE], [GREEN]),
+        (40, "4", [LMAGENTA, YELLOW], [LCYAN]),
+        (66, "2", [BROWN], [DGRAY]),
+    ]
+    top = 6
+    for cx, digit, figure, ground in plates:
+        pixels, width = glyph_mask(digit, scale=2)
+        ox, oy = cx - width // 2, top + 5
+        for y in range(top, top + 15):
+            for x in range(cx - 12, cx + 13):
+                if ((x - cx) / 12) ** 2 + ((y - top - 7) / 7.2) ** 2 > 1:
+                    continue
+                gx, gy = x - ox, (y - oy)
+                inside = any((gx + dx, gy) in pixels for dx in (0,)) and 0 <= gy < FONT_ROWS
+                colours = figure if inside else ground
+                ch = rnd.choice([0x07, 0x09, 0xFE, 0x07, 0xF9, "o"])
+                c.put(x, y, ch, rnd.choice(colours), BLACK)
+    c.text(8, 23, "plate one", GRAY)
+    c.text(34, 23, "plate two", GRAY)
+    c.text(60, 23, "plate three", GRAY)
+    c.box(0, 25, 79, 33, DGRAY, double=False)
+    notes = [
+        ("In gray, every colour becomes the plain mean of its red, green and", GRAY),
+        ("blue. Red, green and blue all land on the same gray; so do cyan and", GRAY),
+        ("magenta, and brown and dark gray. A picture that leans on those", GRAY),
+        ("pairs alone goes to fog. Draw with light and dark, and it holds.", GRAY),
+    ]
+    for i, (s, colour) in enumerate(notes):
+        c.text(3, 27 + i, s, colour)
+    # fine print: each letter in the colour of the cell behind it
+    secret = [
+        "plain mode hides nothing: every cell light gray on black.",
+        "the colours were never the point. the shapes were. - z.",
+    ]
+    for i, s in enumerate(secret):
+        for k, ch in enumerate(s):
+            bg = [BLUE, GREEN, CYAN, RED, MAGENTA, BROWN][(k // 4 + i) % 6]
+            c.put(11 + k, 36 + i * 2, ch, bg, bg)
+    c.text(2, 40, "the strip above says something. you will need F4 for it.", DGRAY)
+    return finish(c)
+
+
+PIECES = {
+    "art/02-contributors.ans": contributors,
+    "art/10-long-descent.ans": long_descent,
+    "art/11-vane-room.ans": vane_room,
+    "art/12-wind-chart.ans": wind_chart,
+    "art/13-skyline.ans": skyline,
+    "art/14-eye-test.ans": eye_test,
+}
+
+
+# --- the content file -------------------------------------------------------------------------
+
+
+def read_manifest(directory):
+    entries = []
+    for number, raw in enumerate((directory / "manifest.txt").read_text().splitlines(), 1):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split()
+        if len(parts) != 2 or parts[0] not in ("text", "ansi"):
+            raise SystemExit(f"manifest.txt:{number}: expected 'text FILE' or 'ansi FILE'")
+        entries.append((parts[0], parts[1]))
+    return entries
+
+
+def source_lines(path):
+    data = path.read_bytes()
+    if b"\x1a" in data:
+        raise SystemExit(f"{path}: holds a 0x1A byte, which ends the content file")
+    lines = data.replace(b"\r\n", b"\n").split(b"\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    for n, line in enumerate(lines, 1):
+        if b"\r" in line:
+            raise SystemExit(f"{path}:{n}: a lone carriage return")
+        if len(line) > MAX_LINE:
+            raise SystemExit(f"{path}:{n}: {len(line)} bytes, more than {MAX_LINE}")
+        if line == b"\xf8":
+            raise SystemExit(f"{path}:{n}: a line that holds only the separator")
+    return lines
+
+
+def pack(directory, target):
+    out = bytearray()
+    for kind, name in read_manifest(directory):
+        for line in source_lines(directory / name):
+            out += line + b"\r\n"
+        out += b"\xf8\r\n"
+    target.write_bytes(bytes(out))
+
+
+def main():
+    directory = pathlib.Path(__file__).resolve().parent
+    for name, draw in PIECES.items():
+        path = directory / name
+        path.parent.mkdir(exist_ok=True)
+        lines = draw()
+        for n, line in enumerate(lines, 1):
+            assert len(line) <= MAX_LINE and b"\r" not in line and b"\n" not in line, (name, n)
+            assert b"\x1a" not in line and line != b"\xf8", (name, n)
+        path.write_bytes(b"".join(line + b"\r\n" for line in lines))
+        print(f"{name}: {len(lines)} lines")
+    if "--pack" in sys.argv[1:]:
+        pack(directory, directory / "lvn.dat")
+        print("lvn.dat written")
+
+
+if __name__ == "__main__":
+    main()
