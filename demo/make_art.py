@@ -49,6 +49,7 @@ class Canvas:
         self.cells = [[fill] * WIDTH for _ in range(height)]
 
     def put(self, x, y, ch, fg=GRAY, bg=BLACK, blink=False):
+        assert 0 <= bg < 8, "a background is one of the eight dark colours"
         if 0 <= x < WIDTH and 0 <= y < self.height:
             self.cells[y][x] = cell(ch, fg, bg, blink)
 
@@ -292,8 +293,9 @@ FONT = {
 }
 
 
-def glyph_mask(word, scale=1, gap=1):
-    """The word as a set of (x, y) pixels, each font pixel `scale` columns wide."""
+def glyph_mask(word, scale=1, gap=1, vscale=1):
+    """The word as a set of (x, y) pixels, each font pixel `scale` columns wide and `vscale`
+    rows tall."""
     pixels, x = set(), 0
     for ch in word:
         rows = FONT[ch]
@@ -301,20 +303,25 @@ def glyph_mask(word, scale=1, gap=1):
             for i, mark in enumerate(line):
                 if mark == "#":
                     for s in range(scale):
-                        pixels.add((x + i * scale + s, y))
+                        for t in range(vscale):
+                            pixels.add((x + i * scale + s, y * vscale + t))
         x += (len(rows[0]) + gap) * scale
     return pixels, x - gap * scale
 
 
-def block_letters(canvas, x0, y0, word, faces, shadow, scale=1, gap=1):
-    """Big letters: row y of the letters drawn with faces[y], and a shade to the lower right."""
-    pixels, width = glyph_mask(word, scale, gap)
+def block_letters(canvas, x0, y0, word, faces, shadow, scale=1, gap=1, vscale=1, edge=None):
+    """Big letters: row y of the letters drawn with faces[y], a shade to the lower right and,
+    given `edge`, a darker last column in every stroke (the light comes from the left)."""
+    pixels, width = glyph_mask(word, scale, gap, vscale)
+    if shadow is not None:
+        for x, y in pixels:
+            if (x + 1, y + 1) not in pixels:
+                canvas.set(x0 + x + 1, y0 + y + 1, shadow)
     for x, y in pixels:
-        for dx, dy in ((1, 1),):
-            if (x + dx, y + dy) not in pixels:
-                canvas.set(x0 + x + dx, y0 + y + dy, shadow)
-    for x, y in pixels:
-        canvas.set(x0 + x, y0 + y, faces[y])
+        face = faces[min(y * len(faces) // (FONT_ROWS * vscale), len(faces) - 1)]
+        if edge is not None and (x + 1, y) not in pixels:
+            face = edge[min(y * len(edge) // (FONT_ROWS * vscale), len(edge) - 1)]
+        canvas.set(x0 + x, y0 + y, face)
     return width
 
 
@@ -329,36 +336,44 @@ def vorn(canvas, x, y, body=DGRAY):
 
 
 def contributors():
-    c = Canvas(45)
+    c = Canvas(52)
     band = ramp([BLACK, BLUE, LBLUE, LCYAN])
     for y in range(3):
         for x in range(WIDTH):
             t = 1 - abs(x - 39.5) / 40
             c.set(x, y, dither(band, t * (1 - y * 0.35), x, y))
-    faces = [
+    ice = [
         cell(FULL, WHITE),
-        cell(DARK, LCYAN, CYAN),
+        cell(DARK, WHITE, CYAN),
         cell(FULL, LCYAN),
-        cell(DARK, CYAN, BLUE),
-        cell(MEDIUM, CYAN, BLUE),
+        cell(DARK, LCYAN, CYAN),
+        cell(MEDIUM, LCYAN, BLUE),
     ]
+    ice_edge = [cell(DARK, LCYAN, CYAN), cell(MEDIUM, LCYAN, BLUE), cell(DARK, CYAN, BLUE),
+                cell(MEDIUM, CYAN, BLUE), cell(LIGHT, CYAN, BLUE)]
     shadow = cell(LIGHT, BLUE, BLACK)
-    block_letters(c, 2, 4, "LUMIVANE", faces, shadow, scale=1, gap=2)
+    block_letters(c, 3, 5, "LUMI", ice, shadow, scale=2, gap=1, edge=ice_edge)
+    block_letters(c, 3, 11, "VANE", ice, shadow, scale=2, gap=1, edge=ice_edge)
     hot = [
+        cell(FULL, WHITE),
         cell(FULL, YELLOW),
         cell(DARK, YELLOW, BROWN),
         cell(FULL, LRED),
         cell(DARK, LRED, RED),
-        cell(MEDIUM, RED, BLACK),
+        cell(MEDIUM, LRED, RED),
     ]
-    block_letters(c, 56, 4, "#4", hot, cell(LIGHT, RED, BLACK), scale=2, gap=1)
-    c.text(2, 10, "\xc4" * 53, BLUE)
-    c.text(4, 11, "an art pack for long winter evenings", LBLUE)
-    c.text(48, 11, "issue four", LCYAN)
+    hot_edge = [cell(DARK, YELLOW, BROWN), cell(MEDIUM, YELLOW, BROWN), cell(DARK, BROWN, RED),
+                cell(MEDIUM, LRED, RED), cell(MEDIUM, RED, BLACK), cell(LIGHT, RED, BLACK)]
+    block_letters(c, 53, 5, "#4", hot, cell(LIGHT, RED, BLACK), scale=2, gap=1, vscale=2,
+                  edge=hot_edge)
+    for x in range(2, 78):
+        c.put(x, 17, 0xC4, BLUE if x % 3 else LBLUE)
+    c.text(4, 18, "an art pack for long winter evenings", LBLUE)
+    c.text(59, 18, "issue four", LCYAN)
 
-    c.box(1, 13, 78, 38, LBLUE)
-    c.text(30, 13, "\xb5 CONTRIBUTORS \xc6", WHITE)
-    for y in range(14, 38):
+    c.box(1, 20, 78, 45, LBLUE)
+    c.text(31, 20, "\xb5 CONTRIBUTORS \xc6", WHITE)
+    for y in range(21, 45):
         for x in range(2, 78):
             c.set(x, y, cell(SPACE, GRAY, BLACK))
     people = [
@@ -372,7 +387,7 @@ def contributors():
         ("Vorn", "watching, as usual", DGRAY, [BLACK, DGRAY, GRAY]),
     ]
     for i, (name, role, colour, swatch) in enumerate(people):
-        y = 15 + i * 3
+        y = 22 + i * 3
         for k, s in enumerate(swatch):
             c.put(4 + k, y, FULL, s)
             c.put(4 + k, y + 1, UPPER, s, BLACK)
@@ -383,13 +398,13 @@ def contributors():
         if i < len(people) - 1:
             for x in range(9, 76):
                 c.put(x, y + 2, 0xC4 if x % 2 else 0xFA, BLUE if i % 2 else DGRAY)
-    vorn(c, 74, 34)
+    vorn(c, 74, 41)
 
-    c.centre(40, "made in eighty columns, sixteen colours and one code page", DGRAY)
+    c.centre(47, "made in eighty columns, sixteen colours and one code page", DGRAY)
     fade = ramp([BLACK, BLUE, LBLUE])
-    for y in (42, 43):
+    for y in (49, 50):
         for x in range(WIDTH):
-            t = (1 - abs(x - 39.5) / 40) * (0.8 if y == 42 else 0.4)
+            t = (1 - abs(x - 39.5) / 40) * (0.8 if y == 49 else 0.4)
             c.set(x, y, dither(fade, t, x, y))
     return finish(c)
 
@@ -400,45 +415,43 @@ def long_descent():
     height = 561
     c = Canvas(height)
 
-    # night sky fading to the dawn band above the clouds
+    # night sky, brightening towards the dawn below the clouds
     sky = ramp([BLACK, BLUE, LBLUE, LCYAN])
-    for y in range(0, 70):
+    for y in range(0, 100):
         for x in range(WIDTH):
-            t = (y / 70) ** 1.6 * 0.75
-            c.set(x, y, dither(sky, t, x, y))
+            c.set(x, y, dither(sky, (y / 100) ** 1.5 * 0.95, x, y))
     for _ in range(90):
         x, y = rnd.randrange(WIDTH), rnd.randrange(0, 45)
         if c.get(x, y)[0] == SPACE:
             c.put(x, y, rnd.choice([0xFA, 0xFA, 0xF9, "*", 0x0F]), rnd.choice([GRAY, WHITE, DGRAY, YELLOW]))
 
     def moon(x, py):
-        dx, dy = (x - 58) / 1.0, (py - 24) * 1.0
+        dx, dy = (x - 70) / 1.0, (py - 22) * 1.0
         d = math.hypot(dx, dy * 1.0)
-        if d < 9:
+        if d < 7.5:
             if math.hypot(dx - 3, dy - 2) < 2.2 or math.hypot(dx + 3, dy + 3) < 1.6:
                 return GRAY
             return WHITE if dx + dy < 4 else YELLOW
         return None
 
-    paint_pixels(c, 6, 10, lambda x, py: moon(x, py + 12))
+    paint_pixels(c, 1, 10, lambda x, py: moon(x, py + 12))
     faces = [cell(FULL, WHITE), cell(DARK, WHITE, CYAN), cell(FULL, LCYAN), cell(DARK, LCYAN, BLUE), cell(MEDIUM, LBLUE, BLUE)]
-    block_letters(c, 4, 22, "THE LONG", faces, cell(LIGHT, BLUE, BLACK), gap=2)
-    block_letters(c, 4, 29, "DESCENT", faces, cell(LIGHT, BLUE, BLACK), gap=2)
-    c.text(4, 36, "a picture to hold the Down key for", LCYAN)
-    c.text(4, 37, "by tesk", DGRAY, BLACK)
+    block_letters(c, 4, 9, "THE LONG", faces, cell(LIGHT, BLUE, BLACK), gap=2)
+    block_letters(c, 4, 16, "DESCENT", faces, cell(LIGHT, BLUE, BLACK), gap=2)
+    c.text(4, 22, "a picture to hold the Down key for", LCYAN)
+    c.text(4, 23, "by tesk", GRAY)
 
-    # clouds: lumps of shade over the brightening sky
+    # clouds: soft puffs lit from above, thickening into a floor of cloud
     cloud = ramp([BLUE, GRAY, WHITE])
-    for y in range(55, 100):
+    puffs = [(rnd.randrange(-5, 85), rnd.randrange(50, 96), rnd.randrange(7, 17), rnd.uniform(1.8, 3.5))
+             for _ in range(22)]
+    for y in range(46, 100):
         for x in range(WIDTH):
-            base = (y - 55) / 45
-            v = math.sin(x / 9.0 + y / 5.0) * 0.5 + math.sin(x / 4.3 - y / 3.1) * 0.3
-            v += base * 1.4 - 0.6
-            if y >= 70:
-                t = min(1.0, max(0.0, v))
-                c.set(x, y, dither(cloud, t, x, y))
-            elif v > 0.1:
-                c.set(x, y, dither(cloud, min(1, v), x, y))
+            density = max(1 - ((x - cx) / rx) ** 2 - ((y - cy) / ry) ** 2 for cx, cy, rx, ry in puffs)
+            density = max(density, (y - 88) / 8 + 0.15 * math.sin(x / 3.1) if y > 86 else -1)
+            if density > 0:
+                lit = min(1.0, density * 1.4 + 0.2)
+                c.set(x, y, dither(cloud, 0.25 + 0.75 * lit, x, y))
 
     # mountains: three ridges, far to near, then the meadow
     ridges = [
@@ -484,7 +497,7 @@ def long_descent():
     grass = ramp([BLACK, GREEN, LGREEN])
     for y in range(150, 175):
         for x in range(WIDTH):
-            t = 0.9 - (y - 150) / 30 + 0.15 * math.sin(x * 1.7 + y)
+            t = 0.6 - (y - 150) / 40 + 0.12 * math.sin(x * 1.7 + y)
             c.set(x, y, dither(grass, t, x, y))
     for _ in range(60):
         x, y = rnd.randrange(WIDTH), rnd.randrange(150, 166)
@@ -530,44 +543,78 @@ def long_descent():
             for dx in range(-width, width + 1):
                 c.put(sx + dx, roof + k, DARK if dx else FULL, DGRAY, BLACK)
         c.put(sx, roof + length, 0xF9, CYAN)
-    glow = [cell(LIGHT, MAGENTA, BLACK), cell(MEDIUM, MAGENTA, BLACK), cell(DARK, LMAGENTA, MAGENTA), cell(FULL, LMAGENTA), cell(FULL, WHITE)]
-    for cx, cy, size in ((18, 352, 6), (44, 356, 9), (63, 350, 5)):
-        for y in range(cy - size - 4, cy + 6):
-            for x in range(cx - size * 2 - 6, cx + size * 2 + 7):
-                d = math.hypot((x - cx) / 2, (y - cy)) / (size + 4)
-                if d < 1 and c.get(x, y) == BLANK:
-                    c.set(x, y, dither(glow[:3], 1 - d, x, y))
+        for y in range(roof + length + 4, 340, rnd.randrange(5, 9)):
+            c.put(sx, y, rnd.choice([0xF9, 0xFA]), rnd.choice([CYAN, BLUE]))
+    for rx in (6, 20, 41, 66, 73):
+        x = rx
+        for y in range(274, 274 + rnd.randrange(18, 34)):
+            if c.get(x, y) == BLANK:
+                step = rnd.choice([-1, 0, 0, 0, 1])
+                c.put(x, y, 0xB3 if step == 0 else (0xD9 if step < 0 else 0xC0), BROWN)
+                x += step
+    crystals = [(17, 6), (24, 9), (30, 5), (47, 12), (53, 7), (63, 8)]
+    for cx, size in crystals:
+        base = int(368 - 5 * math.sin(cx / 5.0 + 1) - 3 * math.sin(cx / 2.1))
+        for y in range(base - size - 6, base + 2):
+            for x in range(cx - 14, cx + 15):
+                d = math.hypot((x - cx) / 2, y - (base - size / 2)) / (size + 3)
+                if d < 1 and c.get(x, y) == BLANK and BAYER[y % 4][x % 4] / 16 < (1 - d) * 0.8:
+                    c.put(x, y, LIGHT, MAGENTA, BLACK)
         for k in range(size):
-            for dx in range(-k // 2, k // 2 + 1):
-                c.put(cx + dx, cy - size + k, FULL if abs(dx) < k // 3 else DARK, LMAGENTA if dx <= 0 else WHITE, MAGENTA)
+            half = (size - k) // 3
+            for dx in range(-half, half + 1):
+                if k == size - 1:
+                    c.put(cx + dx, base - k, 0x1E, WHITE, BLACK)
+                elif dx < 0:
+                    c.put(cx + dx, base - k, FULL, LMAGENTA)
+                elif dx == 0:
+                    c.put(cx + dx, base - k, DARK, WHITE, MAGENTA)
+                else:
+                    c.put(cx + dx, base - k, DARK, MAGENTA, BLACK)
     c.centre(331, "the one surprising thing", DGRAY)
     vorn(c, 31, 359, DGRAY)
 
-    # the underground lake: the cave roof upside down, with lines in it
-    water = ramp([BLACK, BLUE, CYAN, LCYAN])
+    # the underground lake: the cave above it upside down, darker, with lines in it
+    water = ramp([BLACK, BLUE, CYAN])
     for y in range(380, 450):
         for x in range(WIDTH):
-            t = 0.15 + 0.35 * (1 - (y - 380) / 70) + 0.1 * math.sin(x / 3.3 + y * 1.3)
+            t = 0.55 - (y - 380) / 70 * 0.4 + 0.05 * math.sin(x / 6.0 + y * 0.7)
             c.set(x, y, dither(water, t, x, y))
-    for _ in range(140):
-        x, y = rnd.randrange(0, 76), rnd.randrange(380, 440)
+    for cx, size in crystals:
+        for k in range(size + 3):
+            wobble = (k * 5 + cx) % 3 - 1
+            half = (size - k) // 3 + 1
+            for dx in range(-half - 1, half + 2):
+                y = 383 + k
+                c.put(cx + dx + wobble, y, MEDIUM if abs(dx) <= half else LIGHT, MAGENTA, BLUE)
+    for _ in range(120):
+        x, y = rnd.randrange(0, 77), rnd.randrange(381, 446)
         n = rnd.randrange(2, 5)
-        colour = LCYAN if y < 400 else CYAN
-        c.text(x, y, "\xc4" * n, colour, c.get(x, y)[2] if c.get(x, y)[0] == SPACE else BLUE)
+        for k in range(n):
+            c.put(x + k, y, 0xC4, LCYAN if y < 400 else CYAN, BLUE)
     for fx, fy in ((20, 415), (58, 428), (37, 440)):
         c.text(fx, fy, "\x10\xfe\xfe", YELLOW, BLUE)
 
     # down through the rock into the warm middle
     heat = ramp([BLACK, RED, LRED, YELLOW, WHITE])
-    for y in range(450, 540):
+    bed = ramp([BLACK, DGRAY])
+    for y in range(446, 458):
         for x in range(WIDTH):
-            t = ((y - 450) / 90) ** 1.3 + 0.08 * math.sin(x / 3.7 + y / 2.0) + 0.05 * math.sin(x * 1.3)
+            top = 448 + 2 * math.sin(x / 6.0) + math.sin(x / 2.3)
+            if y >= top:
+                c.set(x, y, dither(bed, 0.5 - (y - top) / 16, x, y))
+    for y in range(458, 540):
+        for x in range(WIDTH):
+            t = ((y - 458) / 82) ** 1.3 + 0.08 * math.sin(x / 3.7 + y / 2.0) + 0.05 * math.sin(x * 1.3)
             c.set(x, y, dither(heat, t, x, y))
     for y in range(540, height - 1):
         for x in range(WIDTH):
-            c.set(x, y, dither(heat, 0.95 - (y - 540) / 60, x, y))
-    c.text(17, 548, " you made it. the kettle will have boiled by now. ", WHITE, RED)
-    c.text(33, 550, " - tesk, for lumivane #4 ", YELLOW, RED)
+            c.set(x, y, dither(heat, 0.95 - (y - 540) / 40, x, y))
+    c.fill(13, 545, 66, 553, cell(SPACE, GRAY, RED))
+    c.box(13, 545, 66, 553, YELLOW, RED)
+    c.centre(547, "you made it all the way down.", WHITE)
+    c.centre(549, "the kettle will have boiled by now.", YELLOW)
+    c.centre(551, "- tesk, for lumivane #4 -", LRED)
     return finish(c)
 
 
@@ -607,15 +654,23 @@ def vane_room():
     # blinking stars of light around the sign
     for x, y in ((5, 2), (74, 5), (3, 16), (76, 20), (12, 25), (66, 27)):
         c.put(x, y, "*", WHITE, BLACK, True)
-    # the street: wet pavement that mirrors the sign
-    puddle = ramp([BLACK, BLUE, CYAN])
+    # the street: wet pavement that mirrors the wall upside down, dimmer and broken by ripples
+    dim = {LCYAN: CYAN, LMAGENTA: MAGENTA, YELLOW: BROWN, WHITE: GRAY, RED: RED, CYAN: BLUE}
+    pavement = ramp([BLACK, BLUE])
     for y in range(30, 40):
+        wobble = (y * 3) % 3 - 1
         for x in range(WIDTH):
-            above = c.get(x, 29 - (y - 30) * 2)
-            v = 0.2 + (0.5 if above[1] in (LCYAN, LMAGENTA, YELLOW) and above[0] != SPACE else 0) - (y - 30) * 0.03
-            c.set(x, y, dither(puddle, v + 0.1 * math.sin(x * 0.9 + y), x, y))
-    for x in range(0, WIDTH, 3):
-        c.put(x, 30 + (x * 7) % 10, "/", LBLUE, BLUE)
+            above = c.get(min(max(x + wobble, 0), WIDTH - 1), 29 - (y - 30))
+            colour = above[1] if above[0] != SPACE else above[2]
+            if colour in dim and not (colour == RED and above[0] in (0xC4, 0xC2, LIGHT, MEDIUM, 0xB3)):
+                shade = MEDIUM if y < 34 else LIGHT
+                c.set(x, y, cell(shade, dim[colour], BLACK))
+            else:
+                c.set(x, y, dither(pavement, 0.35 - (y - 30) * 0.025, x, y))
+    for k in range(70):
+        x, y = (k * 37) % WIDTH, (k * 11) % 29
+        if c.get(x, y)[1] == RED:
+            c.put(x, y, "/", BLUE, BLACK)
     c.text(60, 38, "tesk '04", DGRAY, BLACK)
     return finish(c)
 
@@ -683,19 +738,32 @@ def wind_chart():
     emit(f"{ESC}[u{ESC}[9A{ESC}[2D{ESC}[1;33;44m N {ESC}[u{ESC}[9B{ESC}[2D S ")
     emit(f"{ESC}[u{ESC}[22D{ESC}[1;33;44m W{ESC}[u{ESC}[19C E")
     # the legend, in a box on the left, drawn line by line with ESC[K-free spans
-    legend = [
-        ("\xda" + "\xc4" * 16 + "\xbf", "0;37;44"),
-        ("\xb3 north  the cold \xb3", "0;37;44"),
-        ("\xb3 east   the tea  \xb3", "0;37;44"),
-        ("\xb3 south  the sea  \xb3", "0;37;44"),
-        ("\xb3 west   the way  \xb3", "0;37;44"),
-        ("\xb3   home lies    \xb3", "0;37;44"),
-        ("\xb3 between them   \xb3", "0;37;44"),
-        ("\xc0" + "\xc4" * 16 + "\xd9", "0;37;44"),
-    ]
-    emit(f"{ESC}[17;2H{ESC}[s")
+    words = ["north  the cold", "east   the tea", "south  the sea", "west   the way", "",
+             "home lies", "between them"]
+    legend = [("\xda" + "\xc4" * 17 + "\xbf", "0;37;44")]
+    legend += [("\xb3 " + w.ljust(16) + "\xb3", "0;37;44") for w in words]
+    legend.append(("\xc0" + "\xc4" * 17 + "\xd9", "0;37;44"))
+    emit(f"{ESC}[16;2H{ESC}[s")
     for i, (text, colour) in enumerate(legend):
         emit(f"{ESC}[u{ESC}[{i}B{ESC}[{colour}m{text}" if i else f"{ESC}[u{ESC}[{colour}m{text}")
+    # islands: every run of land is placed on its own, shore first, then the green inland
+    for iy, ix, ry, rx in ((6, 66, 2.6, 9), (20, 30, 1.6, 6), (5, 11, 1.8, 6)):
+        for r in range(int(iy - ry), int(iy + ry) + 1):
+            half = rx * math.sqrt(max(0.0, 1 - ((r - iy) / (ry + 0.5)) ** 2))
+            if half < 1:
+                continue
+            left, right = round(ix - half), round(ix + half)
+            inner = max(0, right - left - 3)
+            emit(f"{ESC}[{r};{left}H{ESC}[0;1;33;44m\xb0{ESC}[0;33;44m\xdb{ESC}[32;42m"
+                 + "\xb2" * inner + f"{ESC}[33;44m\xdb{ESC}[1m\xb0")
+            # then the trees, stepping right from the first land cell
+            trees = f"{ESC}[{r};{left + 2}H{ESC}[1;32;42m"
+            last = 0
+            for k in range(inner):
+                if (r * 5 + k * 3) % 7 == 0:
+                    trees += (f"{ESC}[{k - last}C" if k > last else "") + "\x06"
+                    last = k + 1
+            emit(trees)
     # a small boat in the east, sailing by relative moves
     emit(f"{ESC}[20;62H{ESC}[s{ESC}[0;1;37;44m\x1e{ESC}[B{ESC}[2D\xdb\xdb\xdb")
     emit(f"{ESC}[u{ESC}[2B{ESC}[3D{ESC}[0;33;44m\xdf\xdb\xdb\xdb\xdb\xdf")
@@ -714,7 +782,7 @@ def skyline():
     x = 0
     while x < WIDTH:
         w = rnd.randrange(6, 13)
-        top = rnd.randrange(14, 30)
+        top = rnd.randrange(14, 28)
         buildings.append((x, min(x + w, WIDTH) - 1, top))
         x += w + rnd.randrange(0, 2)
 
@@ -728,40 +796,73 @@ def skyline():
     pen.reset()
     pen.bg = BLUE
 
+    # what the clear left (night blue) is the middle of the sky; darker above, dusk below
     sky = Canvas(height, cell(SPACE, GRAY, BLUE))
-    dusk = ramp([BLUE, MAGENTA])
-    for y in range(22, 34):
+    night = ramp([BLACK, BLUE])
+    for y in range(0, 9):
         for x in range(WIDTH):
-            sky.set(x, y, dither(dusk, (y - 22) / 16, x, y))
-    for _ in range(30):
-        x, y = rnd.randrange(WIDTH), rnd.randrange(2, 14)
-        sky.put(x, y, rnd.choice([0xFA, 0xF9, "*"]), rnd.choice([WHITE, LCYAN, GRAY]), BLUE)
-    sky.put(10, 4, FULL, YELLOW)
-    sky.put(11, 4, LEFT, YELLOW, BLUE)
-    sky.put(9, 4, RIGHT, YELLOW, BLUE)
-    sky.put(10, 3, LOWER, YELLOW, BLUE)
-    sky.put(10, 5, UPPER, YELLOW, BLUE)
+            sky.set(x, y, dither(night, y / 9, x, y))
+    dusk = ramp([BLUE, MAGENTA, RED])
+    for y in range(18, 36):
+        for x in range(WIDTH):
+            sky.set(x, y, dither(dusk, (y - 18) / 20, x, y))
+    for _ in range(40):
+        x, y = rnd.randrange(WIDTH), rnd.randrange(0, 16)
+        under = sky.get(x, y)
+        if under[0] in (SPACE, LIGHT):
+            sky.put(x, y, rnd.choice([0xFA, 0xF9, "*"]), rnd.choice([WHITE, LCYAN, GRAY]), under[2])
+
+    def moon(x, py):
+        if math.hypot(x - 66, (py - 9) * 1.0) < 5 and math.hypot(x - 68, (py - 8) * 1.0) >= 4.5:
+            return YELLOW
+        return None
+
+    paint_pixels(sky, 1, 8, moon)
+
+    street = height - 6
+    # far buildings: flat black shapes with a few dim windows
+    x = 0
+    while x < WIDTH:
+        w, top = rnd.randrange(5, 10), rnd.randrange(15, 24)
+        for y in range(top, street):
+            for k in range(x, min(x + w, WIDTH)):
+                sky.put(k, y, SPACE, GRAY, BLACK)
+                if (y - top) % 3 == 1 and (k - x) % 2 == 1 and rnd.random() < 0.25:
+                    sky.put(k, y, 0xFE, BROWN, BLACK)
+        x += w
+    # near buildings: shaded walls, lit windows, a light on some roofs
     for x0, x1, top in buildings:
-        body = rnd.choice([DGRAY, BLACK, BLACK])
-        for y in range(top, height - 5):
+        top += 6
+        wall = cell(LIGHT, DGRAY, BLACK) if rnd.random() < 0.6 else cell(LIGHT, BLUE, BLACK)
+        for y in range(top, street):
             for x in range(x0, x1 + 1):
-                sky.put(x, y, FULL, body)
+                sky.set(x, y, wall)
+            sky.put(x1, y, MEDIUM, BLACK, wall[1] % 8)
         for x in range(x0, x1 + 1):
-            sky.put(x, top - 1, LOWER, body, sky.get(x, top - 1)[2])
-        for y in range(top + 1, height - 6, 2):
-            for x in range(x0 + 1, x1, 2):
-                lit = rnd.random() < 0.45
-                if lit:
-                    sky.put(x, y, FULL if rnd.random() < 0.5 else LOWER, rnd.choice([YELLOW, YELLOW, BROWN, WHITE]), body if body < 8 else BLACK)
-        if rnd.random() < 0.3:
-            sky.put((x0 + x1) // 2, top - 2, 0xC2, DGRAY, BLUE)
-            sky.put((x0 + x1) // 2, top - 3, 0x07, LRED, BLUE)
+            sky.put(x, top - 1, LOWER, DGRAY, sky.get(x, top - 1)[2])
+        for y in range(top + 1, street - 1, 2):
+            for x in range(x0 + 1, x1 - 1, 2):
+                if rnd.random() < 0.5:
+                    sky.put(x, y, FULL, rnd.choice([YELLOW, YELLOW, YELLOW, BROWN, WHITE]))
+                else:
+                    sky.put(x, y, SPACE, GRAY, BLACK)
+        if rnd.random() < 0.4:
+            mid = (x0 + x1) // 2
+            sky.put(mid, top - 2, 0xB3, DGRAY, sky.get(mid, top - 2)[2])
+            sky.put(mid, top - 3, 0x07, LRED, sky.get(mid, top - 3)[2])
+    # the street, with lamps
     road = ramp([BLACK, DGRAY])
-    for y in range(height - 5, height - 1):
+    for y in range(street, height - 1):
         for x in range(WIDTH):
-            sky.set(x, y, dither(road, 0.25, x, y))
-    for x in range(2, WIDTH, 8):
+            sky.set(x, y, dither(road, 0.35 - (y - street) * 0.06, x, y))
+    for x in range(4, WIDTH, 8):
         sky.text(x, height - 3, "\xc4\xc4\xc4", YELLOW, None)
+    for lx in (9, 33, 57):
+        for y in range(street - 5, street + 1):
+            sky.put(lx, y, 0xB3, GRAY, sky.get(lx, y)[2] if sky.get(lx, y)[0] == SPACE else BLACK)
+        sky.put(lx, street - 6, 0x0F, YELLOW, BLACK)
+        for dx in (-2, -1, 1, 2):
+            sky.put(lx + dx, street - 6, LIGHT if abs(dx) == 2 else MEDIUM, YELLOW, BLACK)
     sky.text(3, 1, "THE SKYLINE, WITH LIGHTS", WHITE, BLUE)
     sky.text(3, 2, "mirefox for mellin studios", LCYAN, BLUE)
     return lines + finish(sky, pen, cell(SPACE, GRAY, BLUE), "0;34;44")
@@ -775,39 +876,38 @@ def eye_test():
     c.box(0, 0, 79, 3, GRAY)
     c.text(2, 1, "ZORVATH'S EYE TEST", WHITE)
     c.text(2, 2, "read the numbers, then press F4. then press it again.", GRAY)
+    # each plate's figure and ground average to one gray: 35 for light red, light green and
+    # light blue; 49 for yellow, light cyan and light magenta; 14 for red, green and blue
     plates = [
-        (14, "7", [RED, LRED], [GREEN, LGREEN, BROWN]),
-        (40, "4", [LCYAN, LMAGENTA], [YELLOW, LMAGENTA, LCYAN]),
-        (66, "2", [LRED, LBLUE], [LGREEN, LBLUE, LRED]),
-    ]
-    # the figures and grounds are picked so that each pair averages to the same gray
-    plates = [
-        (14, "7", [RED, BLUE], [GREEN]),
-        (40, "4", [LMAGENTA, YELLOW], [LCYAN]),
-        (66, "2", [BROWN], [DGRAY]),
+        (14, "7", [LRED], [LGREEN, LBLUE], BLACK),
+        (40, "4", [LMAGENTA], [YELLOW, LCYAN], BLACK),
+        (66, "2", [RED], [GREEN, BLUE], None),
     ]
     top = 6
-    for cx, digit, figure, ground in plates:
-        pixels, width = glyph_mask(digit, scale=2)
-        ox, oy = cx - width // 2, top + 5
+    for cx, digit, figure, ground, bg in plates:
+        pixels, width = glyph_mask(digit, scale=3, vscale=2)
+        ox, oy = cx - width // 2, top + 2
         for y in range(top, top + 15):
             for x in range(cx - 12, cx + 13):
-                if ((x - cx) / 12) ** 2 + ((y - top - 7) / 7.2) ** 2 > 1:
+                if ((x - cx) / 12.5) ** 2 + ((y - top - 7) / 7.5) ** 2 > 1:
                     continue
-                gx, gy = x - ox, (y - oy)
-                inside = any((gx + dx, gy) in pixels for dx in (0,)) and 0 <= gy < FONT_ROWS
-                colours = figure if inside else ground
-                ch = rnd.choice([0x07, 0x09, 0xFE, 0x07, 0xF9, "o"])
-                c.put(x, y, ch, rnd.choice(colours), BLACK)
+                colours = figure if (x - ox, y - oy) in pixels else ground
+                if bg is None:
+                    # the dark plate is a mosaic of backgrounds with dots in the other colours
+                    back = rnd.choice(colours)
+                    others = [k for k in colours if k != back] or [back]
+                    c.put(x, y, rnd.choice([0x07, 0xF9, SPACE, SPACE]), rnd.choice(others), back)
+                else:
+                    c.put(x, y, rnd.choice([0x07, 0xFE, 0xFE, 0x09, 0xF9, 0xDC]), rnd.choice(colours), bg)
     c.text(8, 23, "plate one", GRAY)
     c.text(34, 23, "plate two", GRAY)
     c.text(60, 23, "plate three", GRAY)
     c.box(0, 25, 79, 33, DGRAY, double=False)
     notes = [
         ("In gray, every colour becomes the plain mean of its red, green and", GRAY),
-        ("blue. Red, green and blue all land on the same gray; so do cyan and", GRAY),
-        ("magenta, and brown and dark gray. A picture that leans on those", GRAY),
-        ("pairs alone goes to fog. Draw with light and dark, and it holds.", GRAY),
+        ("blue. Red, green and blue all land on one gray; so do their light", GRAY),
+        ("twins, and yellow, light cyan and light magenta. A picture that", GRAY),
+        ("leans on those alone goes to fog. Draw with light and dark instead.", GRAY),
     ]
     for i, (s, colour) in enumerate(notes):
         c.text(3, 27 + i, s, colour)
