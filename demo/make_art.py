@@ -137,7 +137,7 @@ def needs(c):
     return fg, bg, blink
 
 
-def encode(canvas, pen=None, backdrop=BLANK):
+def encode(canvas, pen=None, backdrop=BLANK, prefix=""):
     """The canvas as ANSI lines of at most 80 bytes. Cells equal to `backdrop` are left as the
     document already holds them (skipped with ESC[nC), so the caller decides what shows there."""
     pen = pen or Pen()
@@ -148,11 +148,11 @@ def encode(canvas, pen=None, backdrop=BLANK):
             c[0] == SPACE and backdrop[0] == SPACE and c[2] == backdrop[2] and c[3] == backdrop[3]
         )
 
-    for row in canvas.cells:
+    for number, row in enumerate(canvas.cells):
         end = WIDTH
         while end > 0 and transparent(row[end - 1]):
             end -= 1
-        line = ""
+        line = prefix if number == 0 else ""
         col = 0  # cursor column (0-based) at the end of `line`
         skip = 0  # cells to pass over before the next drawn one
         x = 0
@@ -189,12 +189,12 @@ def encode(canvas, pen=None, backdrop=BLANK):
     return [l.encode("latin-1") for l in lines], pen
 
 
-def finish(canvas, pen=None, backdrop=BLANK, last_colours="0;30"):
+def finish(canvas, pen=None, backdrop=BLANK, last_colours="0;30", prefix=""):
     """The piece's lines. The canvas's last row is left to the separator line that the pack
     puts after every section: it lands in column 1 there, drawn in `last_colours`."""
     assert all(c == canvas.cells[-1][0] for c in canvas.cells[-1])
     canvas.cells.pop()
-    lines, _ = encode(canvas, pen, backdrop)
+    lines, _ = encode(canvas, pen, backdrop, prefix)
     return lines + [f"{ESC}[A{ESC}[{last_colours}m".encode()]
 
 
@@ -686,8 +686,9 @@ def wind_chart():
 
     # the sea: every row a band of blue filled with ESC[K
     for row in range(1, 26):
-        shade = 44 if row > 3 else 40
-        emit(f"{ESC}[{row};1H{ESC}[0;{shade}m{ESC}[K")
+        shade = 44 if row > 2 else 40
+        # a line that ends on screen row 25 would scroll the imagined screen: step back up
+        emit(f"{ESC}[{row};1H{ESC}[0;{shade}m{ESC}[K" + (f"{ESC}[A" if row == 25 else ""))
     # waves: little marks placed across the water
     rnd = random.Random(12)
     for row in range(5, 25):
@@ -792,7 +793,9 @@ def skyline():
         draft.box(x0, top, x1, height - 4, DGRAY, double=False)
     draft.centre(height - 2, "LOREM", DGRAY)
     lines, pen = encode(draft)
-    lines.append(f"{ESC}[0;44m{ESC}[2J".encode())
+    # the clear shares its line with the first row of the finished picture, so that the picture
+    # starts on row 1, where the clear leaves the cursor
+    clear = f"{ESC}[0;44m{ESC}[2J"
     pen.reset()
     pen.bg = BLUE
 
@@ -865,7 +868,7 @@ def skyline():
             sky.put(lx + dx, street - 6, LIGHT if abs(dx) == 2 else MEDIUM, YELLOW, BLACK)
     sky.text(3, 1, "THE SKYLINE, WITH LIGHTS", WHITE, BLUE)
     sky.text(3, 2, "mirefox for mellin studios", LCYAN, BLUE)
-    return lines + finish(sky, pen, cell(SPACE, GRAY, BLUE), "0;34;44")
+    return lines + finish(sky, pen, cell(SPACE, GRAY, BLUE), prefix=clear)
 
 
 def eye_test():
