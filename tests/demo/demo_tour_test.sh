@@ -69,8 +69,8 @@ texts=(01-lumivane 02 03-interview-tesk 04-vorn 05-pyx 06-plimsk 07-zyloq 08-quo
 for item in 1 3 4 5 6 7 8 9; do
   shot=item$item.txt
   [ -f $shot ] || { fail "item $item: no shot"; continue; }
-  grep -qF -- "$(last_line "${texts[item - 1]}.txt")" $shot ||
-    fail "item $item: the last line of the section is not on screen"
+  grep -qF -- "$(last_line "${texts[item - 1]}.txt")" <(sed -n 2,20p $shot) ||
+    fail "item $item: the last line of the section is not in the text window"
   if [ $item -eq 1 ]; then
     grep -q "$separator" <(sed -n 2,20p $shot) && fail "item 1: the separator is shown"
   else
