@@ -54,6 +54,8 @@ expect_status 0 "build demo" "$pack" build "$work/demo" -o "$work/demo.dat"
 cmp -s "$work/demo.dat" "$src/demo/lvn.dat" || fail "unpack then build gives the demo's bytes"
 expect_status 1 "unpack into a folder that holds files" "$pack" unpack "$src/demo/lvn.dat" "$work/demo"
 contains "non-empty folder named" "$work/err" 'demo: it is not an empty folder'
+expect_status 0 "build the demo from its sources" "$pack" build "$src/demo" -o "$work/src.dat"
+cmp -s "$work/src.dat" "$src/demo/lvn.dat" || fail "the demo's manifest builds its lvn.dat"
 expect_status 0 "check demo" "$pack" check "$src/demo/lvn.dat"
 contains "clean summary" "$work/out" '14 sections, 0 errors, 0 warnings'
 
