@@ -70,13 +70,13 @@ pack::PackReport readPack(const std::string& path) {
 int listCommand(Arguments& args) {
   const std::string path = expectPositional(args, 1, "list takes one LVN_DAT")[0];
   const pack::PackReport report = readPack(path);
-  std::printf("%3s  %-38s %-4s %6s %7s %5s  %s\n", "#", "menu item", "kind", "lines", "longest",
+  std::printf("%3s  %-32s %-4s %6s %7s %5s  %s\n", "#", "menu item", "kind", "lines", "longest",
               "rows", "first line");
   for (const pack::SectionSummary& section : report.sections) {
     const std::string item = section.item.empty() ? "-" : section.item;
     const std::string rows =
         section.documentRows > 0 ? std::to_string(section.documentRows) : std::string("-");
-    std::printf("%3d  %-38s %-4s %6d %7zu %5s  %s\n", section.number, item.c_str(),
+    std::printf("%3d  %-32s %-4s %6d %7zu %5s  %s\n", section.number, item.c_str(),
                 section.hasEscape ? "ansi" : "text", section.lines, section.longestLine,
                 rows.c_str(), lvn::tools::displaySafely(section.firstText, 40).c_str());
   }
