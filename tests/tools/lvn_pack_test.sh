@@ -56,6 +56,9 @@ expect_status 1 "unpack into a folder that holds files" "$pack" unpack "$src/dem
 contains "non-empty folder named" "$work/err" 'demo: it is not an empty folder'
 expect_status 0 "build the demo from its sources" "$pack" build "$src/demo" -o "$work/src.dat"
 cmp -s "$work/src.dat" "$src/demo/lvn.dat" || fail "the demo's manifest builds its lvn.dat"
+expect_status 1 "unpack where no folder can be made" "$pack" unpack "$src/demo/lvn.dat" "$work/no/such/dir"
+contains "folder named" "$work/err" 'cannot unpack into '"$work"'/no/such/dir'
+[ ! -e "$work/no" ] || fail "a failed unpack leaves nothing"
 expect_status 0 "check demo" "$pack" check "$src/demo/lvn.dat"
 contains "clean summary" "$work/out" '14 sections, 0 errors, 0 warnings'
 

@@ -86,7 +86,7 @@ TEST(PackCheck, EachFaultAloneGivesItsMessageAndStatus) {
       {"long line",
        withSection(3, section({"ok", repeat('a', 93), repeat('b', 81)})),
        {"lvn.dat:8: error: section 3: line is 93 characters long; the menu keeps the first 80 "
-        "(and 1 more lines)"},
+        "(and 1 more line)"},
        2},
       {"data after 0x1A",
        goodPack() + "\x1aSAUCE00 trailing",

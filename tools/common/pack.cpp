@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kEndOfTextMark = 0x1A;
 constexpr char kEscape = 0x1B;
+constexpr int kLongLinesNamed = 3;  // a file's long lines named one by one; the rest counted
 constexpr std::string_view kSeparator = kSectionSeparator;
 constexpr std::string_view kSequenceFinals =
     "\x0E"
@@ -30,9 +31,11 @@ Problem warning(const std::string& file, int line, int section, std::string mess
   return {Severity::warning, file, line, section, std::move(message)};
 }
 
+// " (and 2 more lines)" after the first of several; `what` is singular.
 std::string andMore(int more, std::string_view what) {
   if (more <= 0) return "";
-  return " (and " + std::to_string(more) + " more " + std::string(what) + ")";
+  return " (and " + std::to_string(more) + " more " + std::string(what) + (more > 1 ? "s" : "") +
+         ")";
 }
 
 bool isBlank(char c) {
@@ -142,6 +145,7 @@ std::vector<std::string> sectionFileLines(std::string_view bytes, SectionKind ki
   }
   std::vector<std::string> lines;
   int lineNumber = 0;
+  int longLines = 0;
   std::size_t position = 0;
   while (position < bytes.size()) {
     ++lineNumber;
@@ -158,7 +162,7 @@ std::vector<std::string> sectionFileLines(std::string_view bytes, SectionKind ki
     if (line.size() > kContentLineLength) {
       if (options.cutLongLines) {
         line.resize(kContentLineLength);
-      } else {
+      } else if (++longLines <= kLongLinesNamed) {
         problems.push_back(error(name, lineNumber, 0,
                                  "line is " + std::to_string(line.size()) +
                                      " characters long; the menu keeps the first 80 (--cut "
@@ -166,6 +170,11 @@ std::vector<std::string> sectionFileLines(std::string_view bytes, SectionKind ki
       }
     }
     lines.push_back(std::move(line));
+  }
+  if (longLines > kLongLinesNamed) {
+    problems.push_back(
+        error(name, 0, 0,
+              std::to_string(longLines - kLongLinesNamed) + " more lines are over 80 characters"));
   }
   return lines;
 }
@@ -284,7 +293,7 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
   if (bareLineFeeds > 0) {
     findings.push_back(error(name, firstBareLine, 0,
                              "line ends in LF only; the menu joins it with the next line" +
-                                 andMore(bareLineFeeds - 1, "such line ends")));
+                                 andMore(bareLineFeeds - 1, "such line end")));
   }
 
   for (const SectionSummary& section : report.sections) {
@@ -315,7 +324,7 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
       findings.push_back(error(name, firstLong, n,
                                "line is " + std::to_string(length) +
                                    " characters long; the menu keeps the first 80" +
-                                   andMore(longLines - 1, "lines")));
+                                   andMore(longLines - 1, "line")));
     }
     if (!section.hasSeparator) {
       findings.push_back(error(name, section.firstLine + section.lines - 1, n,
@@ -324,12 +333,12 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
     if (cutSequences > 0) {
       findings.push_back(
           warning(name, firstCut, n,
-                  "an escape sequence is cut at column 80" + andMore(cutSequences - 1, "lines")));
+                  "an escape sequence is cut at column 80" + andMore(cutSequences - 1, "line")));
     }
     if (escapes > 0) {
       findings.push_back(warning(name, firstEscape, n,
                                  "a text section holds ESC; the reader shows it as a glyph" +
-                                     andMore(escapes - 1, "lines")));
+                                     andMore(escapes - 1, "line")));
     }
     if (!section.item.empty() && !section.shownAsAnsi && section.lines + 1 > kReaderLineCount) {
       findings.push_back(warning(name, section.firstLine, n,
