@@ -84,13 +84,13 @@ std::string usage() {
             std::string(format.help) + "\n";
   }
   text +=
-      "  --colors 24   24-bit colour from the VGA's power-on palette (the default)\n"
-      "  --colors 16   the 16 standard terminal colours (ans)\n"
-      "  --blink       show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
-      "  --bright      show attribute bit 7 as a bright background, whatever SAUCE says;\n"
-      "                without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
-      "  -j N          render in N processes at once\n"
-      "  --info        print each file's SAUCE title, author, group, date and flags\n";
+      "  --colors 24    24-bit colour from the VGA's power-on palette (the default)\n"
+      "  --colors 16    the 16 standard terminal colours (ans)\n"
+      "  --blink        show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
+      "  --bright       show attribute bit 7 as a bright background, whatever SAUCE says;\n"
+      "                 without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  -j N           render in N processes at once\n"
+      "  --info         print each file's SAUCE title, author, group, date and flags\n";
   return text;
 }
 
