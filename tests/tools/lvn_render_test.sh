@@ -82,6 +82,16 @@ contains "info without SAUCE" "$work/out" "$work/ab.ans: no SAUCE record"
 expect_status 1 "info of a missing file" "$render" --info "$work/absent.ans" "$work/ice.ans"
 contains "info goes on" "$work/out" "Night Shift"
 
+# The web page: markup in the art or in its SAUCE title stays text; CP437 becomes Unicode.
+{ printf '<b>&\xdb"\r\n'; sauce "<i>Title & more" "" "" "" '\x01'; } >"$work/markup.ans"
+expect_status 0 "html" "$render" "$work/markup.ans" --format html
+contains "cells escaped" "$work/out" '&lt;b&gt;&amp;\xe2\x96\x88&quot;'
+contains "title escaped" "$work/out" '<title>&lt;i&gt;Title &amp; more</title>'
+contains "iCE starts bright" "$work/out" 'id="bright" checked'
+grep -q '<script' "$work/out" && fail "the page holds a script"
+expect_status 0 "html --blink" "$render" "$work/markup.ans" --format html --blink
+grep -q 'id="bright" checked' "$work/out" && fail "--blink starts the page blinking"
+
 # Batch: many files in one run; a failing file is reported and skipped, the status says so.
 expect_status 0 "batch" "$render" "$work/ab.ans" "$work/tall.ans" -o "$work/out1/" --format bin
 cmp -s "$work/out1/tall.bin" <("$render" "$work/tall.ans" --format bin) || fail "batch bin = single"
