@@ -42,6 +42,7 @@ fuzz:
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
+	./bench/render_batch.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

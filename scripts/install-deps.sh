@@ -3,7 +3,8 @@
 # With "fuzz": also what the fuzz build needs (clang and its libFuzzer runtime).
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format tmux python3)
+          clang-format tmux python3
+          chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

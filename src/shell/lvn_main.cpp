@@ -1,12 +1,16 @@
 // lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/frontend.h"
@@ -14,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
+#include "platform/text_file.h"
 #include "shell/program_state.h"
 #include "shell/shell.h"
 
@@ -23,8 +28,10 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--terminal | --window | --script FILE]\n"
+    "Usage: lvn [--terminal | --window | --script FILE] [ANSI_FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
+    "With files, shows each in the menu's ANSI viewer instead (Esc or Enter: the next one);\n"
+    "a directory stands for its *.ans files in name order.\n"
     "\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
     "  --window       show it in a window\n"
@@ -37,7 +44,51 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  std::vector<std::string> files;  // ANSI files to view instead of the menu
 };
+
+constexpr int kUnreadableStatus = 1;
+
+bool hasAnsExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".ans";
+}
+
+// The files named on the command line, each directory replaced by its *.ans files in name
+// order, every one checked to be readable before the screen is taken over.
+bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  for (const std::string& argument : arguments) {
+    std::error_code error;
+    if (fs::is_directory(argument, error)) {
+      std::vector<std::string> found;
+      for (const fs::directory_entry& entry : fs::directory_iterator(argument, error)) {
+        if (entry.is_regular_file(error) && hasAnsExtension(entry.path())) {
+          found.push_back(entry.path().string());
+        }
+      }
+      if (error) {
+        std::cerr << "lvn: cannot read " << argument << ": " << error.message() << "\n";
+        return false;
+      }
+      if (found.empty()) {
+        std::cerr << "lvn: " << argument << " holds no .ans files\n";
+        return false;
+      }
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+      continue;
+    }
+    lvn::TextFileReader reader;
+    if (!reader.open(argument)) {
+      std::cerr << "lvn: cannot read " << argument << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+    files.push_back(argument);
+  }
+  return true;
+}
 
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
@@ -64,13 +115,13 @@ class RestoreGuard {
   lvn::FrontEnd& frontEnd_;
 };
 
-int runWith(lvn::FrontEnd& frontEnd) {
+int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   lvn::resetProgramState();
   RestoreGuard guard(frontEnd);
   try {
     lvn::attachFrontEnd(&frontEnd);
     frontEnd.start();
-    const int status = lvn::runProgram();
+    const int status = files.empty() ? lvn::runProgram() : lvn::viewAnsiFiles(files);
     guard.restore();
     return status;
   } catch (const lvn::RuntimeErrorReport& report) {
@@ -111,10 +162,14 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return usageError("--script needs a FILE");
       options.display = Display::script;
       options.scriptPath = argv[++i];
-    } else {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return usageError("unknown argument '" + std::string(arg) + "'");
+    } else {
+      options.files.emplace_back(arg);
     }
   }
+  std::vector<std::string> files;
+  if (!expandFiles(options.files, files)) return kUnreadableStatus;
 
   if (options.display == Display::window) {
     std::cerr << "lvn: the window front-end is not available yet\n";
@@ -137,5 +192,5 @@ int main(int argc, char** argv) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
   }
-  return runWith(*frontEnd);
+  return runWith(*frontEnd, files);
 }
