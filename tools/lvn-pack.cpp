@@ -17,6 +17,7 @@
 
 #include "content/content_file.h"
 #include "platform/runtime_error.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  extract   writes section N (1 to 255) of the content file LVN_DAT as the menu's work\n"
     "            file would hold it: lines cut to 80 characters, CR LF line ends, the\n"
-    "            separator line included. '-o -' or no -o writes to standard output.\n";
+    "            separator line included. '-o -' or no -o writes to standard output.\n"
+    "  --version shows the version and exits\n";
 
 int usageError(std::string_view problem) {
   std::cerr << "lvn-pack: " << problem << "\n" << kUsage;
@@ -134,6 +136,10 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << lvn::versionLine("lvn-pack") << "\n";
     return 0;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);

@@ -10,6 +10,7 @@
 #include "ansi/document.h"
 #include "ansi/document_export.h"
 #include "platform/runtime_error.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr std::string_view kUsage =
     "  --colors 24    24-bit colour from the VGA's power-on palette (the default)\n"
     "  --colors 16    the 16 standard terminal colours\n"
     "  --bright       show attribute bit 7 as a bright background instead of blinking\n"
-    "  -o OUT         write to OUT; '-' or no -o writes to standard output\n";
+    "  -o OUT         write to OUT; '-' or no -o writes to standard output\n"
+    "  --version      show the version and exit\n";
 
 int usageError(std::string_view problem) {
   std::cerr << "lvn-render: " << problem << "\n" << kUsage;
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << lvn::versionLine("lvn-render") << "\n";
       return 0;
     } else if (isOption("--format")) {
       if (!value("--format", format)) return usageError("--format needs a value");

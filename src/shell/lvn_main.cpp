@@ -1,19 +1,23 @@
-// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat.
+// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat, or with
+// --demo on the demo pack in a private temporary directory.
 #include <unistd.h>
 
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/demo_pack.h"
 #include "platform/frontend.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
+#include "platform/version.h"
 #include "shell/shell.h"
 
 namespace {
@@ -22,9 +26,10 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--terminal | --window | --script FILE]\n"
+    "Usage: lvn [--demo] [--terminal | --window | --script FILE]\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
     "\n"
+    "  --demo         open the demo pack that comes with lvn, from any directory\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
     "  --window       show it in a window\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
@@ -36,7 +41,12 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  bool demo = false;
 };
+
+#ifndef LVN_DEMO_FALLBACK
+#define LVN_DEMO_FALLBACK ""
+#endif
 
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
@@ -102,10 +112,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "lvn " LVN_VERSION "\n";
+      std::cout << lvn::versionLine("lvn") << "\n";
       return 0;
     }
-    if (arg == "--terminal") {
+    if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--terminal") {
       options.display = Display::terminal;
     } else if (arg == "--window") {
       options.display = Display::window;
@@ -138,6 +150,21 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
+  }
+  std::optional<lvn::DemoDirectory> demo;
+  if (options.demo) {
+    const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+    if (pack.empty()) {
+      std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
+                << "/lvn.dat beside the program's bin directory)\n";
+      return 1;
+    }
+    try {
+      demo.emplace(pack);
+    } catch (const std::exception& error) {
+      std::cerr << "lvn: " << error.what() << "\n";
+      return 1;
+    }
   }
   return runWith(*frontEnd);
 }
