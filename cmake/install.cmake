@@ -15,19 +15,20 @@ foreach(tool_source ${LVN_TOOL_SOURCES})
 endforeach()
 install(TARGETS ${LVN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages are installed compressed, as Debian wants them; gzip -n keeps them reproducible.
+# Manual pages get the project version and are installed compressed, as Debian wants them;
+# gzip -n keeps them reproducible.
 file(GLOB LVN_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
 set(LVN_MAN_GZ)
 foreach(page ${LVN_MAN_PAGES})
   get_filename_component(page_name ${page} NAME)
-  set(page_gz ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
+  set(page_out ${CMAKE_BINARY_DIR}/man/${page_name})
+  configure_file(${page} ${page_out} @ONLY)
   add_custom_command(
-    OUTPUT ${page_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${page} ${page_gz}
-    DEPENDS ${page}
+    OUTPUT ${page_out}.gz
+    COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${page_out} ${page_out}.gz
+    DEPENDS ${page_out}
     VERBATIM)
-  list(APPEND LVN_MAN_GZ ${page_gz})
+  list(APPEND LVN_MAN_GZ ${page_out}.gz)
 endforeach()
 add_custom_target(lvn_man ALL DEPENDS ${LVN_MAN_GZ})
 # Everything that is installed, without the tests: what `make deb` builds.
@@ -46,9 +47,10 @@ set(CPACK_PACKAGE_VENDOR "the lvn developers")
 set(CPACK_PACKAGE_CONTACT "the lvn developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu, reader and viewer of the ANSI art pack Lumivane #4")
 set(CPACK_PACKAGE_DESCRIPTION
-    "lvn shows the texts of the art pack Lumivane #4 in a scrolling reader and its ANSI art in
-a full-screen viewer, on an emulated PC text display shown in the terminal. It comes with
-a demo pack (lvn --demo) and the tools lvn-render and lvn-pack.")
+    "lvn shows the texts of the art pack Lumivane #4 in a scrolling reader and its
+ANSI art in a full-screen viewer, on an emulated PC text display shown in the
+terminal. It comes with a demo pack (lvn --demo) and the tools lvn-render and
+lvn-pack.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -64,11 +64,11 @@ DemoDirectory::DemoDirectory(const fs::path& contentFile) {
 }
 
 DemoDirectory::~DemoDirectory() {
-  if (previousDirectory_ >= 0) {
-    if (::fchdir(previousDirectory_) != 0) static_cast<void>(::chdir("/"));
-    ::close(previousDirectory_);
-  } else {
-    static_cast<void>(::chdir("/"));
+  // Back to where the program started, or to "/" should that have gone meanwhile.
+  const bool back = previousDirectory_ >= 0 && ::fchdir(previousDirectory_) == 0;
+  if (previousDirectory_ >= 0) ::close(previousDirectory_);
+  if (!back && ::chdir("/") != 0) {
+    // The removal below does not depend on the current directory.
   }
   std::error_code ignored;
   fs::remove_all(path_, ignored);

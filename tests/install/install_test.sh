@@ -75,6 +75,7 @@ for page in lvn lvn-render lvn-pack; do
   MANWIDTH=80 man -l "$gz" >"$work/man.out" 2>"$work/man.err" || fail "man -l $page exits $?"
   [ -s "$work/man.err" ] && fail "man -l $page warns: $(head -3 "$work/man.err")"
   contains "man $page" "$work/man.out" "NAME"
+  contains "man $page shows the version" "$work/man.out" "lvn $version"
   zcat "$gz" | groff -ww -man -Tutf8 -z >"$work/groff.err" 2>&1
   [ -s "$work/groff.err" ] && fail "groff -ww $page: $(head -3 "$work/groff.err")"
   zcat "$gz" | mandoc -T lint -W warning >"$work/mandoc.err" 2>&1
