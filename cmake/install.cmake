@@ -35,8 +35,8 @@ add_custom_target(lvn_man ALL DEPENDS ${LVN_MAN_GZ})
 add_custom_target(lvn_installed DEPENDS ${LVN_PROGRAMS} lvn_man)
 install(FILES ${LVN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lvn/demo
-        PATTERN DaANSI EXCLUDE)
+# The pack itself; its sources stay in the source tree.
+install(FILES ${CMAKE_SOURCE_DIR}/demo/lvn.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/lvn/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

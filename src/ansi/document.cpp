@@ -44,14 +44,9 @@ void ensureRow(int row) {
   }
 }
 
-bool loadAnsiFile(const std::string& name) {
-  resetDocumentCursor();
-  // The viewer gives every row back before the next load; starting from an empty table here
-  // as well keeps a load independent of what was loaded before.
-  releaseDocument();
+namespace {
 
-  TextFileReader ansiFile;
-  if (!ansiFile.open(name)) return false;
+void loadFrom(TextFileReader& ansiFile) {
   // One buffer for every line of the file.
   std::string ansiLine;
   ansiLine.reserve(kMaxAnsiLineLength);
@@ -65,7 +60,32 @@ bool loadAnsiFile(const std::string& name) {
   AnsiDocument& doc = document();
   if (doc.lastRow < kMinimumDocumentRows) doc.lastRow = kMinimumDocumentRows;
   for (int row = 1; row <= doc.lastRow; ++row) ensureRow(row);
+}
+
+// The viewer gives every row back before the next load; starting from an empty table here
+// as well keeps a load independent of what was loaded before.
+void startLoad() {
+  resetDocumentCursor();
+  releaseDocument();
+}
+
+}  // namespace
+
+bool loadAnsiFile(const std::string& name) {
+  startLoad();
+  TextFileReader ansiFile;
+  if (!ansiFile.open(name)) return false;
+  loadFrom(ansiFile);
   return true;
+}
+
+void loadAnsiText(std::string_view text) {
+  startLoad();
+  TextFileReader ansiFile;
+  if (!ansiFile.openMemory(text, "(memory)")) {
+    runtimeError(kErrorHeapOverflow, "loadAnsiText", "cannot read text in memory");
+  }
+  loadFrom(ansiFile);
 }
 
 void releaseDocument() {

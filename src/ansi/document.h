@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ansi/text_attribute.h"
 
@@ -46,6 +47,8 @@ AnsiDocument& document();
 void ensureRow(int row);
 // Builds the document from the named file; false when the file cannot be opened.
 bool loadAnsiFile(const std::string& name);
+// Builds the document from text already in memory, read exactly as a file would be.
+void loadAnsiText(std::string_view text);
 // Gives every row back; lastRow keeps its value.
 void releaseDocument();
 // Puts the cursor, the saved cursor, lastRow and the colours into the state a load starts

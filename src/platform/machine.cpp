@@ -19,10 +19,6 @@ std::array<std::uint8_t, 3> powerOnDacEntry(int i) {
           static_cast<std::uint8_t>(42 * bit(0) + 21 * bit(3))};
 }
 
-std::uint8_t dacValueTo8Bit(std::uint8_t value) {
-  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
-}
-
 void loadPowerOnPalette(Machine& m) {
   for (int i = 0; i < 64; ++i) m.dac[static_cast<std::size_t>(i)] = powerOnDacEntry(i);
 }
@@ -291,8 +287,8 @@ int dacEntryForColor(int color) {
   return kEntries[static_cast<std::size_t>(color & 0x0F)];
 }
 
-bool blinkPhaseVisible() {
-  return ((theMachine().frameCount / kBlinkHalfPeriodFrames) & 1) == 0;
+std::uint8_t dacValueTo8Bit(std::uint8_t value) {
+  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
 }
 
 }  // namespace lvn

@@ -145,7 +145,7 @@ std::array<std::uint8_t, 3> dacColor8(int entry);
 int dacEntryForColor(int color);
 // Text colour 0..15 as 0xRRGGBB the way a VGA shows it after power-on, whatever the DAC holds now.
 std::uint32_t powerOnColorRgb(int color);
-// Whether blinking cells show their foreground in the current frame.
-bool blinkPhaseVisible();
+// A 6-bit DAC value as the 8-bit level a VGA shows.
+std::uint8_t dacValueTo8Bit(std::uint8_t value);
 
 }  // namespace lvn

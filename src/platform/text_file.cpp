@@ -21,12 +21,25 @@ TextFileReader::~TextFileReader() {
 }
 
 bool TextFileReader::open(const std::string& path) {
+  return openStream(std::fopen(path.c_str(), "rb"), path);
+}
+
+bool TextFileReader::openMemory(std::string_view bytes, const std::string& name) {
+  // An empty stream stands in for empty text (fmemopen takes no zero-length buffer everywhere).
+  static char emptyText = 0;
+  void* data = bytes.empty() ? &emptyText : const_cast<char*>(bytes.data());
+  std::FILE* stream = fmemopen(data, bytes.empty() ? 1 : bytes.size(), "rb");
+  if (stream != nullptr && bytes.empty()) std::fseek(stream, 0, SEEK_END);
+  return openStream(stream, name);
+}
+
+bool TextFileReader::openStream(std::FILE* stream, const std::string& path) {
   if (file_ != nullptr) std::fclose(file_);
   path_ = path;
   sawEndMark_ = false;
   buffer_.clear();
   position_ = 0;
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = stream;
   if (file_ == nullptr) return false;
   // A directory opens on Linux but cannot be read; report it the way an open would.
   if (!refill() && std::ferror(file_)) {

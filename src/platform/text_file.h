@@ -18,6 +18,9 @@ class TextFileReader {
 
   // Returns false and leaves errno set when the file cannot be opened.
   bool open(const std::string& path);
+  // Reads the text held in `bytes` the same way a file is read; `bytes` must outlive the
+  // reading. `name` stands for the file in messages.
+  bool openMemory(std::string_view bytes, const std::string& name);
   bool isOpen() const { return file_ != nullptr; }
   // Reads the next line, keeping at most `capacity` characters. At the end of the text it
   // gives an empty line. Throws a runtime error (100) when the read fails.
@@ -30,6 +33,7 @@ class TextFileReader {
   void close();
 
  private:
+  bool openStream(std::FILE* stream, const std::string& path);
   int nextByte();
   int peekByte();
   bool refill();

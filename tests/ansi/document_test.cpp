@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "temp_directory.h"
 
@@ -127,6 +129,37 @@ TEST_F(LoaderTest, ReleaseKeepsLastRow) {
   releaseDocument();
   EXPECT_EQ(document().lastRow, 31);
   for (int row = 1; row <= 31; ++row) EXPECT_FALSE(rowExists(row));
+}
+
+// The same bytes loaded from memory and from a file give the same document, line ends,
+// end mark and cut included.
+TEST_F(LoaderTest, TextInMemoryLoadsExactlyAsAFile) {
+  const std::string longLine(300, 'x');
+  const std::string cases[] = {
+      "",
+      "a\r\nb\rc\nd",
+      "one\r\n\x1atwo\r\n",
+      kEsc + "[1;33mlit" + kEsc + "[5C" + longLine + "\r\n" + kEsc + "[40;1H!",
+      std::string("\r\n", 2) + std::string(1, '\0') + "\r",
+  };
+  for (const std::string& text : cases) {
+    writeFile("same.ans", text);
+    ASSERT_TRUE(loadAnsiFile("same.ans"));
+    std::vector<DocumentRow> fromFile;
+    const int fileLastRow = document().lastRow;
+    for (int row = 1; row <= fileLastRow; ++row) {
+      fromFile.push_back(*document().rows[static_cast<std::size_t>(row)]);
+    }
+    loadAnsiText(text);
+    ASSERT_EQ(document().lastRow, fileLastRow) << text;
+    for (int row = 1; row <= fileLastRow; ++row) {
+      const DocumentRow& loaded = *document().rows[static_cast<std::size_t>(row)];
+      EXPECT_EQ(0, std::memcmp(&loaded, &fromFile[static_cast<std::size_t>(row - 1)],
+                               sizeof(DocumentRow)))
+          << "row " << row << " of " << text;
+    }
+    EXPECT_FALSE(rowExists(fileLastRow + 1));
+  }
 }
 
 }  // namespace

@@ -39,21 +39,23 @@ for program in lvn lvn-render lvn-pack; do
   fi
 done
 
-# The installed program opens the installed pack, not the one in the source tree: mark it.
+# The installed program opens the installed pack, not the one in the source tree: replace it
+# with a pack of this test's own whose sections name themselves.
 pack="$prefix/share/lvn/demo/lvn.dat"
-grep -q "editor, words" "$pack" || fail "the demo pack no longer holds the line this test marks"
-sed -i 's/editor, words/EDITOR, WORDS/' "$pack"
+cmp -s "$pack" "$source_dir/demo/lvn.dat" || fail "the installed demo pack differs from demo/lvn.dat"
+cp "$pack" "$work/demo.dat"
+for n in $(seq 1 14); do printf 'installed pack, section %d\r\n\xf8\r\n' "$n"; done >"$pack"
 chmod a-w "$pack" "$prefix/share/lvn/demo"
 cp -p "$pack" "$work/pack-before"
 
 mkdir "$work/cwd" "$work/tmp"
 cd "$work/cwd"
-# Down opens an ANSI piece through the work file; Contributors is drawn from the pack's text.
+# The second menu entry is an ANSI piece, shown through the work file.
 printf 'tap Down\ntap Enter\nwait 100\nshot piece.txt\ntap Esc\nwait 5\ntap Esc\n' >keys.txt
 TMPDIR="$work/tmp" "$prefix/bin/lvn" --demo --script keys.txt >"$work/out" 2>"$work/err"
 status=$?
 [ $status -eq 0 ] || fail "lvn --demo --script exits $status: $(cat "$work/err")"
-contains "lvn --demo shows the installed pack" piece.txt "EDITOR, WORDS"
+contains "lvn --demo shows the installed pack" piece.txt "installed pack, section 2"
 leftover=$(ls -A | grep -v -x -e keys.txt -e piece.txt)
 [ -z "$leftover" ] || fail "lvn --demo left in the current directory: $leftover"
 [ -z "$(ls -A "$work/tmp")" ] || fail "lvn --demo left its temporary directory: $(ls -A "$work/tmp")"
@@ -61,6 +63,7 @@ leftover=$(ls -A | grep -v -x -e keys.txt -e piece.txt)
   fail "lvn --demo wrote beside the installed pack"
 cmp -s "$pack" "$work/pack-before" || fail "lvn --demo changed the installed pack"
 chmod u+w "$prefix/share/lvn/demo" "$pack"
+cp "$work/demo.dat" "$pack"
 
 # The tools, from the prefix, on the installed pack.
 expect_status 0 "lvn-pack extract" "$prefix/bin/lvn-pack" extract "$pack" 2 -o section.ans

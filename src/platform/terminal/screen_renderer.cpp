@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/video_frame.h"
 
 namespace lvn::terminal {
 
@@ -17,29 +18,15 @@ ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32
 }
 
 ScreenFrame frameFromMachine(const Machine& m) {
-  std::array<std::uint32_t, 16> colors{};
-  for (int c = 0; c < 16; ++c) {
-    std::array<std::uint8_t, 3> rgb = dacColor8(dacEntryForColor(c));
-    colors[static_cast<std::size_t>(c)] =
-        static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
-  }
-  bool blinkHidden = m.blinkEnabled && !blinkPhaseVisible();
+  const VideoFrame video = videoFrameFromMachine(m);
   ScreenFrame frame;
   for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-    std::uint8_t glyph = m.videoMemory[2 * i];
-    std::uint8_t attribute = m.videoMemory[2 * i + 1];
-    int backgroundIndex = (attribute >> 4) & 7;
-    std::uint32_t foreground = colors[attribute & 0x0F];
-    if (attribute & 0x80) {
-      if (!m.blinkEnabled) backgroundIndex += 8;
-    }
-    std::uint32_t background = colors[static_cast<std::size_t>(backgroundIndex)];
-    if ((attribute & 0x80) && blinkHidden) foreground = background;
-    frame.cells[i] = visibleCell(glyph, foreground, background);
+    const FrameCell& cell = video.cells[i];
+    frame.cells[i] = visibleCell(cell.glyph, cell.foreground, cell.background);
   }
-  frame.cursorVisible = !cursorHidden();
-  frame.cursorColumn = m.cursorColumn;
-  frame.cursorRow = m.cursorRow;
+  frame.cursorVisible = video.cursorVisible;
+  frame.cursorColumn = video.cursorColumn;
+  frame.cursorRow = video.cursorRow;
   return frame;
 }
 
