@@ -34,6 +34,7 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
+	./bench/render_batch.sh $(BUILD)
 
 # `make install PREFIX=DIR` (default /usr/local); DESTDIR is honoured too.
 install: build

@@ -1,12 +1,14 @@
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "ansi/document.h"
 #include "ansi/viewer.h"
 #include "platform/console.h"
+#include "platform/runtime_error.h"
 
 namespace lvn::assets {
 extern const std::array<std::uint8_t, 4000> kMenuBackgroundBin;
@@ -109,6 +111,20 @@ const ScreenImage& readerFrameScreen() {
   return assets::kReaderFrameBin;
 }
 
+SectionUse sectionUse(int section) {
+  // Main-menu item n opens section n (items 1 to 9); the selections' entries open 10 to 14.
+  if (section >= 1 && section < kFirstSelectionSection) {
+    return {std::string(kMainMenuItems[section - 1].label), section == 2};
+  }
+  const int entry = section - kFirstSelectionSection + 1;
+  if (entry >= 1 && entry < kSelectionsEntryCount) {
+    return {std::string(kMainMenuItems[kFirstSelectionSection - 1].label) + " > " +
+                std::string(kSelectionsEntries[entry - 1].label),
+            true};
+  }
+  return {};
+}
+
 void drawScreenImage(const ScreenImage& image) {
   std::memcpy(videoMemoryForWriting(), image.data(), image.size());
 }
@@ -130,6 +146,24 @@ int runProgram() {
   } while (state.menuSelection != 0);
   consoleSetTextColor(7);
   setCursorShape(6, 7);  // underline cursor, as DOS expects it back
+  consoleClearWindow();
+  return 0;
+}
+
+int viewAnsiFiles(const std::vector<std::string>& paths) {
+  consoleSetTextBackground(0);
+  consoleClearWindow();
+  setCursorShape(0x20, 0x20);
+  for (const std::string& path : paths) {
+    if (!loadAnsiFile(path)) {
+      const int error = errno;
+      runtimeError(runtimeErrorNumberForErrno(error, kErrorFileNotFound), "loadAnsiFile",
+                   path + ": " + std::strerror(error));
+    }
+    viewDocument(1);
+  }
+  consoleSetTextColor(7);
+  setCursorShape(6, 7);
   consoleClearWindow();
   return 0;
 }
