@@ -137,8 +137,9 @@ int printInfo(const std::vector<std::string>& inputs) {
     try {
       const std::string bytes = lvn::tools::readWholeFile(input);
       const std::optional<lvn::tools::SauceRecord> sauce = lvn::tools::readSauce(bytes);
+      // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
       std::cout << input
-                << (sauce ? "\n" + lvn::tools::describeSauce(*sauce)
+                << (sauce ? '\n' + lvn::tools::describeSauce(*sauce)
                           : std::string(": no SAUCE record\n"));
     } catch (const ToolError& error) {
       std::cerr << "lvn-render: " << error.what << "\n";
