@@ -1,6 +1,7 @@
 // lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "platform/png/png_image.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
+#include "platform/window/window_frontend.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,11 +25,13 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--terminal | --window | --script FILE]\n"
+    "Usage: lvn [--terminal | --window [--scale N] | --script FILE]\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
     "\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
-    "  --window       show it in a window\n"
+    "  --window       show it in a window (the default when there is no terminal but a\n"
+    "                 display); Alt+Enter switches to full screen and back\n"
+    "  --scale N      the window at N times 720 x 540, N from 1 to 8\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -37,7 +41,16 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  int scale = 1;
 };
+
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
@@ -83,6 +96,7 @@ int runWith(lvn::FrontEnd& frontEnd) {
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+    if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -110,6 +124,12 @@ int main(int argc, char** argv) {
       options.display = Display::terminal;
     } else if (arg == "--window") {
       options.display = Display::window;
+    } else if (arg == "--scale") {
+      const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : "";
+      if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+        return usageError("--scale takes a whole number from 1 to 8");
+      }
+      options.scale = value[0] - '0';
     } else if (arg == "--script") {
       if (i + 1 >= argc) return usageError("--script needs a FILE");
       options.display = Display::script;
@@ -119,24 +139,32 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (options.display == Display::window) {
-    std::cerr << "lvn: the window front-end is not available yet\n";
-    return kUsageStatus;
-  }
   if (options.display == Display::automatic) {
-    if (isatty(STDOUT_FILENO) == 0) {
-      std::cerr << "lvn: standard output is not a terminal; use --script FILE to run without "
-                   "one\n";
+    if (isatty(STDOUT_FILENO) != 0) {
+      options.display = Display::terminal;
+    } else if (haveDisplay()) {
+      options.display = Display::window;
+    } else {
+      std::cerr << "lvn: standard output is not a terminal and there is no display; use "
+                   "--script FILE to run without one\n";
       return kUsageStatus;
     }
-    options.display = Display::terminal;
   }
 
   lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
   try {
-    frontEnd = options.display == Display::script ? lvn::makeHeadlessFrontEnd(options.scriptPath)
-                                                  : lvn::makeTerminalFrontEnd();
+    switch (options.display) {
+      case Display::script:
+        frontEnd = lvn::makeHeadlessFrontEnd(options.scriptPath);
+        break;
+      case Display::window:
+        frontEnd = lvn::makeWindowFrontEnd(options.scale);
+        break;
+      default:
+        frontEnd = lvn::makeTerminalFrontEnd();
+        break;
+    }
   } catch (const std::exception& error) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
