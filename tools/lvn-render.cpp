@@ -118,14 +118,14 @@ int main(int argc, char** argv) {
     return usageError("a PNG is not written to a terminal; use -o FILE.png or a pipe");
   }
   std::string bytes;
-  lvn::RgbImage image;
+  lvn::PictureLines image;
   try {
     if (!lvn::loadAnsiFile(input)) {
       std::cerr << "lvn-render: cannot read " << input << ": " << std::strerror(errno) << "\n";
       return 1;
     }
     if (format == "png") {
-      image = lvn::documentPicture(picture);
+      image = lvn::documentPictureLines(picture);
     } else {
       bytes = format == "bin" ? lvn::exportDocumentBin() : lvn::exportDocumentAnsi(options);
     }

@@ -10,6 +10,10 @@
 namespace lvn {
 
 RgbImage documentPicture(const DocumentPictureOptions& options) {
+  return linesToImage(documentPictureLines(options));
+}
+
+PictureLines documentPictureLines(const DocumentPictureOptions& options) {
   std::string rows = exportDocumentBin();
   resetMachine();
   resetDisplayAdapter();
@@ -26,12 +30,9 @@ RgbImage documentPicture(const DocumentPictureOptions& options) {
       std::memcpy(rows.data() + at, videoMemoryView(), length);
     }
   }
-  RgbImage image =
-      rasterizeRows(std::span(reinterpret_cast<const std::uint8_t*>(rows.data()), rows.size()),
-                    textPaletteFromMachine(machine()), options.blinkAsBlinking, true,
-                    RasterOptions{options.ninthColumn});
-  if (options.scale > 1) return scaleImage(image, options.scale);
-  return image;
+  return rowsAsLines(std::vector<std::uint8_t>(rows.begin(), rows.end()),
+                     textPaletteFromMachine(machine()), options.blinkAsBlinking, true,
+                     RasterOptions{options.ninthColumn}, options.scale);
 }
 
 }  // namespace lvn

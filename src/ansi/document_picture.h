@@ -17,5 +17,7 @@ struct DocumentPictureOptions {
 // Rows 1 to lastRow of document(). The gray palette and plain mode come from the display
 // adapter's own operations, run on a freshly powered-on machine (this resets the machine).
 RgbImage documentPicture(const DocumentPictureOptions& options);
+// The same picture line by line, for writing it out without holding it whole.
+PictureLines documentPictureLines(const DocumentPictureOptions& options);
 
 }  // namespace lvn

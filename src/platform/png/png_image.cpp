@@ -1,7 +1,9 @@
 #include "platform/png/png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -15,82 +17,84 @@ namespace {
 
 constexpr std::size_t kMaxPaletteColors = 256;
 
-// The image's colours in order of first use, and each pixel's index; empty when there are more
-// than 256.
-bool buildPalette(const RgbImage& image, std::vector<std::uint32_t>& colors,
-                  std::vector<std::uint8_t>& indices) {
-  indices.resize(image.pixels.size());
-  std::uint32_t lastColor = 0;
-  std::uint8_t lastIndex = 0;
+// The image's colours in order of first use; false when there are more than 256.
+bool collectColors(const RgbImage& image, std::vector<std::uint32_t>& colors) {
+  std::uint32_t last = 0;
   bool haveLast = false;
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const std::uint32_t color = image.pixels[i];
-    if (!haveLast || color != lastColor) {
-      std::size_t found = 0;
-      while (found < colors.size() && colors[found] != color) ++found;
-      if (found == colors.size()) {
-        if (colors.size() == kMaxPaletteColors) return false;
-        colors.push_back(color);
-      }
-      lastColor = color;
-      lastIndex = static_cast<std::uint8_t>(found);
-      haveLast = true;
-    }
-    indices[i] = lastIndex;
+  for (const std::uint32_t color : image.pixels) {
+    if (haveLast && color == last) continue;
+    last = color;
+    haveLast = true;
+    if (std::find(colors.begin(), colors.end(), color) != colors.end()) continue;
+    if (colors.size() == kMaxPaletteColors) return false;
+    colors.push_back(color);
   }
   return true;
 }
 
-// Rows as libpng takes them: packed palette indices (4 or 8 bits) or RGB bytes.
-struct EncodedRows {
-  int bitDepth = 8;
-  int colorType = PNG_COLOR_TYPE_RGB;
-  std::vector<png_color> palette;
-  std::vector<std::uint8_t> bytes;
-  std::size_t rowBytes = 0;
-};
-
-EncodedRows encode(const RgbImage& image) {
-  EncodedRows rows;
-  std::vector<std::uint32_t> colors;
-  std::vector<std::uint8_t> indices;
-  const auto width = static_cast<std::size_t>(image.width);
-  if (buildPalette(image, colors, indices)) {
-    rows.colorType = PNG_COLOR_TYPE_PALETTE;
-    for (std::uint32_t color : colors) {
-      rows.palette.push_back({static_cast<png_byte>(color >> 16), static_cast<png_byte>(color >> 8),
-                              static_cast<png_byte>(color)});
+// One line as libpng takes it: packed palette indices (4 or 8 bits) or RGB bytes, made as
+// libpng asks for them.
+class RowEncoder {
+ public:
+  explicit RowEncoder(const PictureLines& lines) : lines_(lines), pixels_(lines.width) {
+    if (!lines.colors.empty() && lines.colors.size() <= kMaxPaletteColors) {
+      colors_ = lines.colors;
+      bitDepth_ = colors_.size() <= 16 ? 4 : 8;
+      row_.resize(bitDepth_ == 4 ? (lines.width + 1) / 2 : lines.width);
+    } else {
+      row_.resize(static_cast<std::size_t>(lines.width) * 3);
     }
-    rows.bitDepth = colors.size() <= 16 ? 4 : 8;
-    rows.rowBytes = rows.bitDepth == 4 ? (width + 1) / 2 : width;
-    rows.bytes.assign(rows.rowBytes * image.height, 0);
-    for (int y = 0; y < image.height; ++y) {
-      const std::uint8_t* in = &indices[y * width];
-      std::uint8_t* out = &rows.bytes[y * rows.rowBytes];
-      if (rows.bitDepth == 8) {
-        std::memcpy(out, in, width);
-      } else {
-        for (std::size_t x = 0; x < width; ++x) {
-          out[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? in[x] << 4 : in[x]);
-        }
+  }
+  bool paletted() const { return !colors_.empty(); }
+  int bitDepth() const { return bitDepth_; }
+  std::vector<png_color> palette() const {
+    std::vector<png_color> palette;
+    for (const std::uint32_t color : colors_) {
+      palette.push_back({static_cast<png_byte>(color >> 16), static_cast<png_byte>(color >> 8),
+                         static_cast<png_byte>(color)});
+    }
+    return palette;
+  }
+  png_bytep encode(int y) {
+    lines_.line(y, pixels_.data());
+    const std::uint32_t* in = pixels_.data();
+    const auto width = static_cast<std::size_t>(lines_.width);
+    if (!paletted()) {
+      for (std::size_t x = 0; x < width; ++x) {
+        row_[3 * x] = static_cast<std::uint8_t>(in[x] >> 16);
+        row_[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+        row_[3 * x + 2] = static_cast<std::uint8_t>(in[x]);
+      }
+      return row_.data();
+    }
+    // Indices past the palette (a broken picture) show as its first colour.
+    const std::size_t count = colors_.size();
+    auto index = [count](std::uint32_t value) {
+      return static_cast<std::uint8_t>(value < count ? value : 0);
+    };
+    if (bitDepth_ == 8) {
+      for (std::size_t x = 0; x < width; ++x) row_[x] = index(in[x]);
+    } else {
+      for (std::size_t x = 0; x < width; x += 2) {
+        const std::uint8_t low = x + 1 < width ? index(in[x + 1]) : 0;
+        row_[x / 2] = static_cast<std::uint8_t>(index(in[x]) << 4 | low);
       }
     }
-    return rows;
+    return row_.data();
   }
-  rows.rowBytes = width * 3;
-  rows.bytes.resize(rows.rowBytes * image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    rows.bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
-    rows.bytes[3 * i + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
-    rows.bytes[3 * i + 2] = static_cast<std::uint8_t>(image.pixels[i]);
-  }
-  return rows;
-}
 
-// libpng reports errors by longjmp; nothing with a destructor lives between setjmp and the
+ private:
+  const PictureLines& lines_;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> colors_;
+  std::vector<std::uint8_t> row_;
+  int bitDepth_ = 8;
+};
+
+// libpng reports errors by longjmp; nothing with a destructor is made between setjmp and the
 // calls that may jump.
-bool writeRows(std::FILE* file, const RgbImage& image, EncodedRows& rows,
-               std::vector<png_bytep>& rowPointers) {
+bool writeRows(std::FILE* file, const PictureLines& image, RowEncoder& encoder,
+               const std::vector<png_color>& palette) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -99,18 +103,21 @@ bool writeRows(std::FILE* file, const RgbImage& image, EncodedRows& rows,
     return false;
   }
   png_init_io(png, file);
-  // Screens are large areas of few colours: fast deflate, no filtering, still small files.
-  png_set_compression_level(png, 3);
-  png_set_filter(png, 0,
-                 rows.colorType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+  // Screens are large areas of few colours: run-length deflate without filters is fast and the
+  // files stay small.
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_filter(png, 0, encoder.paletted() ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), rows.bitDepth, rows.colorType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (rows.colorType == PNG_COLOR_TYPE_PALETTE) {
-    png_set_PLTE(png, info, rows.palette.data(), static_cast<int>(rows.palette.size()));
+               static_cast<png_uint_32>(image.height), encoder.bitDepth(),
+               encoder.paletted() ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (encoder.paletted()) {
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   }
-  png_set_rows(png, info, rowPointers.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) png_write_row(png, encoder.encode(y));
+  png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -118,19 +125,44 @@ bool writeRows(std::FILE* file, const RgbImage& image, EncodedRows& rows,
 }  // namespace
 
 void writePng(const RgbImage& image, const std::string& path) {
+  PictureLines lines;
+  lines.width = image.width;
+  lines.height = image.height;
+  if (!collectColors(image, lines.colors)) lines.colors.clear();
+  const std::vector<std::uint32_t>& colors = lines.colors;
+  lines.line = [&image, &colors, lastColor = std::uint32_t{0}, lastIndex = std::uint32_t{0},
+                known = false](int y, std::uint32_t* out) mutable {
+    const std::uint32_t* in = &image.pixels[static_cast<std::size_t>(y) * image.width];
+    if (colors.empty()) {
+      std::copy_n(in, image.width, out);
+      return;
+    }
+    for (int x = 0; x < image.width; ++x) {
+      if (!known || in[x] != lastColor) {
+        known = true;
+        lastColor = in[x];
+        lastIndex = static_cast<std::uint32_t>(std::find(colors.begin(), colors.end(), lastColor) -
+                                               colors.begin());
+      }
+      out[x] = lastIndex;
+    }
+  };
+  writePng(lines, path);
+}
+
+void writePng(const PictureLines& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0) {
     throw std::runtime_error("cannot write " + path + ": the image is empty");
   }
-  EncodedRows rows = encode(image);
-  std::vector<png_bytep> rowPointers(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) rowPointers[y] = &rows.bytes[y * rows.rowBytes];
+  RowEncoder encoder(image);
+  const std::vector<png_color> palette = encoder.palette();
   const bool toStdout = path == "-";
   std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   }
   errno = 0;
-  bool written = writeRows(file, image, rows, rowPointers);
+  bool written = writeRows(file, image, encoder, palette);
   written = (toStdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
   if (!written) {
     throw std::runtime_error("cannot write " + path + ": " +

@@ -12,6 +12,8 @@ namespace lvn {
 // (4 bits a pixel) whenever the colours allow. "-" writes to standard output. Throws
 // std::runtime_error naming the file when it cannot be written.
 void writePng(const RgbImage& image, const std::string& path);
+// The same for a picture made line by line; its known colours give the palette at once.
+void writePng(const PictureLines& lines, const std::string& path);
 
 // Reads any PNG as 8-bit RGB; empty when the file cannot be read or is not a PNG.
 std::optional<RgbImage> readPng(const std::string& path);

@@ -1,6 +1,7 @@
 #include "platform/raster/text_raster.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace lvn {
 
@@ -101,6 +102,74 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
     }
   }
   return scaled;
+}
+
+PictureLines rowsAsLines(std::vector<std::uint8_t> rowBytes, const TextPalette& palette,
+                         bool blinkEnabled, bool blinkPhaseShown, const RasterOptions& options,
+                         int scale) {
+  scale = std::max(scale, 1);
+  const int rows = static_cast<int>(rowBytes.size() / kScreenRowBytes);
+  PictureLines lines;
+  lines.width = kScreenColumns * cellWidth(options) * scale;
+  lines.height = rows * kCellHeight * scale;
+  lines.colors.assign(palette.begin(), palette.end());
+  // Cells are resolved through a palette of the colour numbers themselves, so the drawn pixels
+  // are indices into `palette`. One text row (16 lines) is drawn at a time and reused for the
+  // lines that fall in it.
+  struct State {
+    std::vector<std::uint8_t> bytes;
+    RgbImage band;
+    int bandRow = -1;
+  };
+  auto state = std::make_shared<State>();
+  state->bytes = std::move(rowBytes);
+  state->band.width = kScreenColumns * cellWidth(options);
+  state->band.height = kCellHeight;
+  state->band.pixels.resize(static_cast<std::size_t>(state->band.width) * kCellHeight);
+  TextPalette numbers{};
+  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<std::uint32_t>(i);
+  lines.line = [state, numbers, blinkEnabled, blinkPhaseShown, options, scale](int y,
+                                                                               std::uint32_t* out) {
+    const int sourceY = y / scale;
+    const int row = sourceY / kCellHeight;
+    if (row != state->bandRow) {
+      state->bandRow = row;
+      const std::size_t base = static_cast<std::size_t>(row) * kScreenRowBytes;
+      const int width = cellWidth(options);
+      for (int column = 0; column < kScreenColumns; ++column) {
+        const std::size_t at = base + 2 * column;
+        drawCell(state->band, column * width, 0,
+                 resolveCell(state->bytes[at], state->bytes[at + 1], numbers, blinkEnabled,
+                             blinkPhaseShown),
+                 options);
+      }
+    }
+    const std::uint32_t* in =
+        &state->band.pixels[static_cast<std::size_t>(sourceY % kCellHeight) * state->band.width];
+    if (scale == 1) {
+      std::copy_n(in, state->band.width, out);
+      return;
+    }
+    for (int x = 0; x < state->band.width; ++x) {
+      std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, in[x]);
+    }
+  };
+  return lines;
+}
+
+RgbImage linesToImage(const PictureLines& lines) {
+  RgbImage image;
+  image.width = lines.width;
+  image.height = lines.height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    std::uint32_t* out = &image.pixels[static_cast<std::size_t>(y) * image.width];
+    lines.line(y, out);
+    if (lines.colors.empty()) continue;
+    for (int x = 0; x < image.width; ++x)
+      out[x] = lines.colors[out[x] < lines.colors.size() ? out[x] : 0];
+  }
+  return image;
 }
 
 }  // namespace lvn

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -61,5 +62,20 @@ RgbImage rasterizeRows(std::span<const std::uint8_t> rowBytes, const TextPalette
 
 // Each pixel as a factor x factor block.
 RgbImage scaleImage(const RgbImage& image, int factor);
+
+// A picture made line by line, so a tall one is never held whole. With `colors` given (at
+// most 256), `line` writes each pixel as its index in them; without, as 0xRRGGBB.
+struct PictureLines {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> colors;
+  std::function<void(int y, std::uint32_t* out)> line;  // writes line y (taken in order)
+};
+
+// rasterizeRows(), then scaleImage(), line by line.
+PictureLines rowsAsLines(std::vector<std::uint8_t> rowBytes, const TextPalette& palette,
+                         bool blinkEnabled, bool blinkPhaseShown, const RasterOptions& options,
+                         int scale);
+RgbImage linesToImage(const PictureLines& lines);
 
 }  // namespace lvn
