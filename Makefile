@@ -32,6 +32,8 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
+	./bench/window_rate.sh $(BUILD)
+	./bench/png_vs_ansilove.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

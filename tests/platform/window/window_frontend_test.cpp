@@ -47,6 +47,8 @@ struct Moment {
   RgbImage rasterized;
   RgbImage window;
   bool blinkEnabled = true;
+  int presents = 0;
+  std::uint64_t frame = 0;
 };
 
 // The window front-end on the virtual clock: SDL events are pushed into SDL's own queue at
@@ -70,6 +72,8 @@ class DrivenWindow : public WindowFrontEnd {
         moment.rasterized = rasterizeFrame(videoFrameFromMachine(machine()));
         moment.window = readWindow();
         moment.blinkEnabled = machine().blinkEnabled;
+        moment.presents = presentCount();
+        moment.frame = machine().frameCount;
         moments.push_back(std::move(moment));
         ++next_;
       } else if (!step.events.empty()) {
@@ -180,6 +184,7 @@ TEST_F(WindowFrontEndTest, KeysThroughSdlDriveTheProgramAsTheKeyboardWould) {
   tap(steps, SDL_SCANCODE_RETURN);
   tap(steps, SDL_SCANCODE_KP_ENTER);  // the first pick, a tall one
   steps.push_back(wait(3));
+  steps.push_back(shot());
   // Down held for 10 frames, with the auto-repeat presses a held key sends.
   steps.push_back(events({keyEvent(true, SDL_SCANCODE_DOWN)}));
   steps.push_back(wait(4));
@@ -206,7 +211,21 @@ TEST_F(WindowFrontEndTest, KeysThroughSdlDriveTheProgramAsTheKeyboardWould) {
   const int status = runProgram();
   attachFrontEnd(nullptr);
   EXPECT_EQ(status, 0);
-  ASSERT_EQ(window.moments.size(), 4u);
+  ASSERT_EQ(window.moments.size(), 5u);
+  // Holding Down scrolls one row a frame, and every one of those frames is shown.
+  const Moment before = window.moments[1];
+  window.moments.erase(window.moments.begin() + 1);
+  EXPECT_EQ(window.moments[1].frame - before.frame, 13u);
+  int rowsScrolled = -1;
+  for (int k = 0; k < kScreenRows && rowsScrolled < 0; ++k) {
+    if (std::memcmp(before.videoMemory.data() + k * kScreenRowBytes,
+                    window.moments[1].videoMemory.data(),
+                    static_cast<std::size_t>((kScreenRows - k) * kScreenRowBytes)) == 0) {
+      rowsScrolled = k;
+    }
+  }
+  EXPECT_EQ(rowsScrolled, 11);
+  EXPECT_EQ(window.moments[1].presents - before.presents, rowsScrolled);
 
   // The same keys from a key script give the same screens.
   resetAll();
