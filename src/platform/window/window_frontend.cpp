@@ -89,7 +89,8 @@ void WindowFrontEnd::restore() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The program uses SDL for this window alone: shut all of it down (its D-Bus link too).
+  SDL_Quit();
 }
 
 bool WindowFrontEnd::fullScreen() const {

@@ -22,7 +22,9 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-"$lvn" --window >lvn.out 2>lvn.err &
+# Under the sanitizers, the X11 video driver's own libraries (D-Bus) keep a few allocations
+# until exit; leaks in our code are checked by the window tests under the dummy driver.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lvn.out 2>lvn.err &
 lvn_pid=$!
 window=""
 for _ in $(seq 50); do
