@@ -29,16 +29,19 @@ ours_loop() { for f in "${files[@]}"; do "$build/lvn-render" "$f" --format png -
 theirs_loop() { for f in "${files[@]}"; do ansilove -q -o "$work/theirs.png" "$f" >/dev/null 2>&1 || true; done; }
 export -f ours_loop theirs_loop
 export build work
-ours_wall=0 ours_cpu=0 theirs_wall=0 theirs_cpu=0
+ours_wall=0 ours_cpu=0 theirs_wall=0 theirs_cpu=0 batch_wall=0 batch_cpu=0
 for _ in $(seq $rounds); do
+  timed batch_wall batch_cpu "$build/lvn-render" "${files[@]}" --format png -o "$work/batch/"
   timed ours_wall ours_cpu bash -c "files=(\"$corpus\"/*); ours_loop"
   timed theirs_wall theirs_cpu bash -c "files=(\"$corpus\"/*); theirs_loop"
 done
-awk -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu" \
+awk -v bw="$batch_wall" -v bc="$batch_cpu" -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu" \
     -v n=$((count * rounds)) -v files="$count" -v rounds="$rounds" 'BEGIN {
   printf "per file (%d files x %d rounds, one process each):\n", files, rounds
   printf "  wall: lvn-render %.2f ms, ansilove %.2f ms, %.1fx faster\n", ow / n * 1e3, tw / n * 1e3, tw / ow
-  printf "  CPU:  lvn-render %.2f ms, ansilove %.2f ms, %.1fx less\n", oc / n * 1e3, tc / n * 1e3, tc / oc }'
+  printf "  CPU:  lvn-render %.2f ms, ansilove %.2f ms, %.1fx less\n", oc / n * 1e3, tc / n * 1e3, tc / oc
+  printf "all files in one lvn-render call: %.0f files per second (wall), %.0f per CPU second;\n", n / bw, n / bc
+  printf "  %.1fx the files per second of one ansilove process per file (wall), %.1fx (CPU)\n", (n / bw) / (n / tw), (n / bc) / (n / tc) }'
 
 for f in "${files[@]}"; do
   name=$(basename "$f")

@@ -93,7 +93,26 @@ class RowEncoder {
 
 // libpng reports errors by longjmp; nothing with a destructor is made between setjmp and the
 // calls that may jump.
-bool writeRows(std::FILE* file, const PictureLines& image, RowEncoder& encoder,
+// Where encoded bytes go when they are kept in memory; a failed append is remembered, since
+// nothing may be thrown through libpng.
+struct MemorySink {
+  std::string* bytes;
+  bool failed = false;
+};
+
+void appendToMemory(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<MemorySink*>(png_get_io_ptr(png));
+  try {
+    sink->bytes->append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    sink->failed = true;
+  }
+}
+
+void flushNothing(png_structp) {}
+
+// Writes to `file`, or to `memory` when there is no file.
+bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, RowEncoder& encoder,
                const std::vector<png_color>& palette) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -102,7 +121,11 @@ bool writeRows(std::FILE* file, const PictureLines& image, RowEncoder& encoder,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  if (file != nullptr) {
+    png_init_io(png, file);
+  } else {
+    png_set_write_fn(png, memory, appendToMemory, flushNothing);
+  }
   // Screens are large areas of few colours: run-length deflate without filters is fast and the
   // files stay small.
   png_set_compression_level(png, 1);
@@ -162,12 +185,24 @@ void writePng(const PictureLines& image, const std::string& path) {
     throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   }
   errno = 0;
-  bool written = writeRows(file, image, encoder, palette);
+  bool written = writeRows(file, nullptr, image, encoder, palette);
   written = (toStdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
   if (!written) {
     throw std::runtime_error("cannot write " + path + ": " +
                              (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
   }
+}
+
+std::string encodePng(const PictureLines& lines) {
+  if (lines.width <= 0 || lines.height <= 0) throw std::runtime_error("the image is empty");
+  RowEncoder encoder(lines);
+  const std::vector<png_color> palette = encoder.palette();
+  std::string bytes;
+  MemorySink sink{&bytes};
+  if (!writeRows(nullptr, &sink, lines, encoder, palette) || sink.failed) {
+    throw std::runtime_error("the PNG encoder failed");
+  }
+  return bytes;
 }
 
 std::optional<RgbImage> readPng(const std::string& path) {

@@ -15,6 +15,9 @@ void writePng(const RgbImage& image, const std::string& path);
 // The same for a picture made line by line; its known colours give the palette at once.
 void writePng(const PictureLines& lines, const std::string& path);
 
+// The PNG file's bytes, for writing elsewhere. Throws std::runtime_error when encoding fails.
+std::string encodePng(const PictureLines& lines);
+
 // Reads any PNG as 8-bit RGB; empty when the file cannot be read or is not a PNG.
 std::optional<RgbImage> readPng(const std::string& path);
 
