@@ -49,6 +49,10 @@ awk -v a="$after" -v b="$before" 'BEGIN { printf "main menu waiting: %.3f CPU s 
 # The tall piece, then Down held.
 xdotool key --window "$window" Down Return
 sleep 1
+before=$(cpu_seconds $lvn_pid)
+sleep 5
+after=$(cpu_seconds $lvn_pid)
+awk -v a="$after" -v b="$before" 'BEGIN { printf "viewer, no key held: %.3f CPU s over 5 s (%.2f%% of a core)\n", a - b, (a - b) / 5 * 100 }'
 import -window "$window" start.png
 before=$(cpu_seconds $lvn_pid)
 # The hold lies between the inner and the outer pair of times (xdotool takes a while to start).
