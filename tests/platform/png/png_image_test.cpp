@@ -42,6 +42,34 @@ TEST(PngImageTest, WritesWhatItReadsBack) {
   }
 }
 
+// A picture made line by line as palette indices reads back as the same picture drawn whole,
+// with every option that changes the palette or the size.
+TEST(PngImageTest, PicturesMadeLineByLineReadBackWhole) {
+  testing::TemporaryDirectory directory;
+  std::vector<std::uint8_t> rows(3 * 160);
+  for (std::size_t i = 0; i < rows.size(); i += 2) {
+    rows[i] = static_cast<std::uint8_t>(0xB0 + i % 50);
+    rows[i + 1] = static_cast<std::uint8_t>(i * 13);
+  }
+  TextPalette palette = powerOnTextPalette();
+  palette[3] = 0x123456;
+  for (const int scale : {1, 3}) {
+    for (const bool ninth : {true, false}) {
+      const PictureLines lines =
+          rowsAsLines(rows, palette, false, true, RasterOptions{ninth}, scale);
+      const std::string bytes = encodePng(lines);
+      std::ofstream("lines.png", std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      auto read = readPng("lines.png");
+      ASSERT_TRUE(read);
+      RgbImage whole = rasterizeRows(rows, palette, false, true, RasterOptions{ninth});
+      if (scale > 1) whole = scaleImage(whole, scale);
+      EXPECT_EQ(*read, whole) << "scale " << scale << (ninth ? "" : ", 8-pixel cells");
+      EXPECT_EQ(linesToImage(lines), whole);
+    }
+  }
+}
+
 TEST(PngImageTest, FailuresAreReported) {
   testing::TemporaryDirectory directory;
   const RgbImage image = imageOf(2, 2, [](int, int) { return 0u; });
