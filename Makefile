@@ -34,6 +34,8 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
+	./bench/window_rate.sh $(BUILD)
+	./bench/png_vs_ansilove.sh $(BUILD)
 	./bench/render_batch.sh $(BUILD)
 
 # `make install PREFIX=DIR` (default /usr/local); DESTDIR is honoured too.

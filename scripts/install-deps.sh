@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang-format tmux git man-db groff-base mandoc dpkg-dev file
+          console-setup-linux libpng-dev libsdl2-dev xvfb xdotool imagemagick
           chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 missing=()
 for p in "${packages[@]}"; do

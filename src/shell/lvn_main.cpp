@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -19,10 +20,12 @@
 #include "platform/frontend.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
+#include "platform/png/png_image.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
 #include "platform/text_file.h"
 #include "platform/version.h"
+#include "platform/window/window_frontend.h"
 #include "shell/shell.h"
 
 namespace {
@@ -31,14 +34,17 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--demo] [--terminal | --window | --script FILE] [ANSI_FILE | DIR]...\n"
+    "Usage: lvn [--demo] [--terminal | --window [--scale N] | --script FILE]\n"
+    "           [ANSI_FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
     "With files, shows each in the menu's ANSI viewer instead (Esc or Enter: the next one);\n"
     "a directory stands for its *.ans files in name order.\n"
     "\n"
     "  --demo         open the demo pack that comes with lvn, from any directory\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
-    "  --window       show it in a window\n"
+    "  --window       show it in a window (the default when there is no terminal but a\n"
+    "                 display); Alt+Enter switches to full screen and back\n"
+    "  --scale N      the window at N times 720 x 540, N from 1 to 8\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -48,6 +54,7 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  int scale = 1;
   std::vector<std::string> files;  // ANSI files to view instead of the menu
   bool demo = false;
 };
@@ -99,6 +106,14 @@ bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::str
   return true;
 }
 
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
   return kUsageStatus;
@@ -143,6 +158,7 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+    if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -172,6 +188,12 @@ int main(int argc, char** argv) {
       options.display = Display::terminal;
     } else if (arg == "--window") {
       options.display = Display::window;
+    } else if (arg == "--scale") {
+      const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : "";
+      if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+        return usageError("--scale takes a whole number from 1 to 8");
+      }
+      options.scale = value[0] - '0';
     } else if (arg == "--script") {
       if (i + 1 >= argc) return usageError("--script needs a FILE");
       options.display = Display::script;
@@ -188,23 +210,32 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   if (!expandFiles(options.files, files)) return kUnreadableStatus;
 
-  if (options.display == Display::window) {
-    std::cerr << "lvn: the window front-end is not available yet\n";
-    return kUsageStatus;
-  }
   if (options.display == Display::automatic) {
-    if (isatty(STDOUT_FILENO) == 0) {
-      std::cerr << "lvn: standard output is not a terminal; use --script FILE to run without "
-                   "one\n";
+    if (isatty(STDOUT_FILENO) != 0) {
+      options.display = Display::terminal;
+    } else if (haveDisplay()) {
+      options.display = Display::window;
+    } else {
+      std::cerr << "lvn: standard output is not a terminal and there is no display; use "
+                   "--script FILE to run without one\n";
       return kUsageStatus;
     }
-    options.display = Display::terminal;
   }
 
+  lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
   try {
-    frontEnd = options.display == Display::script ? lvn::makeHeadlessFrontEnd(options.scriptPath)
-                                                  : lvn::makeTerminalFrontEnd();
+    switch (options.display) {
+      case Display::script:
+        frontEnd = lvn::makeHeadlessFrontEnd(options.scriptPath);
+        break;
+      case Display::window:
+        frontEnd = lvn::makeWindowFrontEnd(options.scale);
+        break;
+      default:
+        frontEnd = lvn::makeTerminalFrontEnd();
+        break;
+    }
   } catch (const std::exception& error) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
