@@ -1,9 +1,10 @@
 # The two commands a new user needs: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
 GENERATOR := -G Ninja
 
-.PHONY: deps configure build run test test-asan bench format clean
+.PHONY: deps web-deps configure build run test test-asan web test-web bench format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -29,6 +30,20 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j2
 
+# The web page: $(WEB_BUILD)/ holds index.html, lvn.js, lvn.wasm, lvn-page.js and lvn.dat.
+web-deps:
+	@./scripts/install-deps.sh --web
+
+$(WEB_BUILD)/build.ninja: | web-deps
+	emcmake cmake -S . -B $(WEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DLVN_BENCH=OFF
+
+web: web-deps $(WEB_BUILD)/build.ninja
+	cmake --build $(WEB_BUILD)
+
+# The page in a headless browser against the native program's shots.
+test-web: build web
+	./tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
 bench: build
 	./$(BUILD)/lvn_bench
 	./bench/idle_cpu.sh $(BUILD)
@@ -37,4 +52,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

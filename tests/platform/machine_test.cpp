@@ -91,6 +91,44 @@ TEST_F(MachineTest, WaitChangeWaitCostsOneFrame) {
   EXPECT_EQ(machine().frameCount - start, 10u);
 }
 
+// A real-time front-end that was asleep while frames fell due.
+class LateFrontEnd : public FrontEnd {
+ public:
+  explicit LateFrontEnd(bool catchesUp) : catchesUp_(catchesUp) {}
+  void present(const Machine&) override {}
+  void pump(std::optional<TimePoint>) override {}
+  bool catchesUpLateFrames() const override { return catchesUp_; }
+
+ private:
+  bool catchesUp_;
+};
+
+TEST_F(MachineTest, LateFramesArriveOneByOneOnlyForFrontEndsThatAskAndOnlyAShortBacklog) {
+  struct Case {
+    bool catchesUp;
+    double framesLate;
+    std::uint64_t afterOneYield;
+  };
+  const Case cases[] = {
+      {false, 3.5, 3},   // the terminal: the display moved on, the program sees one retrace
+      {true, 3.5, 1},    // the page: every late frame is still a retrace
+      {true, 30.5, 30},  // a hidden page: the backlog is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.framesLate);
+    resetMachine();
+    LateFrontEnd frontEnd(c.catchesUp);
+    attachFrontEnd(&frontEnd);
+    machine().clockStart -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(c.framesLate / kFramesPerSecond));
+    yieldToMachine(WakeOn::frame);
+    EXPECT_EQ(machine().frameCount, c.afterOneYield);
+    for (int i = 0; i < 5; ++i) yieldToMachine(WakeOn::frame);
+    EXPECT_EQ(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
+    attachFrontEnd(nullptr);
+  }
+}
+
 TEST_F(MachineTest, VideoBiosCursorShapeAndBlink) {
   EXPECT_FALSE(cursorHidden());
   setCursorShape(0x20, 0x20);
