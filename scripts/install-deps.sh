@@ -3,10 +3,11 @@
 # With --web, those the web page and its browser test need instead.
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format tmux)
-# The web page and its browser test: the WebAssembly toolchain, a browser, node and npm.
+          clang-format tmux console-setup-linux libpng-dev libsdl2-dev)
+# The web page and its browser test: the WebAssembly toolchain, the console font, a browser,
+# node and npm.
 if [ "${1:-}" = "--web" ]; then
-  packages=(emscripten chromium python3 cmake ninja-build make)
+  packages=(emscripten console-setup-linux chromium python3 cmake ninja-build make)
   # A node that ships its own npm (as some images have) conflicts with Debian's npm.
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi

@@ -92,6 +92,9 @@
       this.wakeUp();
     }
     ended(status, report) {
+      // The frame's memory goes with the program: draw it now, and never again from there.
+      this.draw();
+      this.frame = null;
       state.status = status;
       state.report = report;
       state.phase = status === 0 ? 'ended' : 'failed';

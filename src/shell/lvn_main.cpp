@@ -12,6 +12,7 @@
 #include "platform/frontend.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
+#include "platform/png/png_image.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
 #include "shell/shell.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     options.display = Display::terminal;
   }
 
+  lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
   try {
     frontEnd = options.display == Display::script ? lvn::makeHeadlessFrontEnd(options.scriptPath)

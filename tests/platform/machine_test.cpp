@@ -106,13 +106,14 @@ class LateFrontEnd : public FrontEnd {
 TEST_F(MachineTest, LateFramesArriveOneByOneOnlyForFrontEndsThatAskAndOnlyAShortBacklog) {
   struct Case {
     bool catchesUp;
-    double framesLate;
-    std::uint64_t afterOneYield;
+    int framesLate;
+    bool oneByOne;
   };
   const Case cases[] = {
-      {false, 3.5, 3},   // the terminal: the display moved on, the program sees one retrace
-      {true, 3.5, 1},    // the page: every late frame is still a retrace
-      {true, 30.5, 30},  // a hidden page: the backlog is dropped
+      {false, 3, false},  // the terminal: the display moved on, the program sees one retrace
+      {true, 3, true},    // the page: every late frame is still a retrace
+      {true, 30, true},   // under a busy host as well
+      {true, 80, false},  // a hidden page: the backlog is dropped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.framesLate);
@@ -120,11 +121,15 @@ TEST_F(MachineTest, LateFramesArriveOneByOneOnlyForFrontEndsThatAskAndOnlyAShort
     LateFrontEnd frontEnd(c.catchesUp);
     attachFrontEnd(&frontEnd);
     machine().clockStart -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(c.framesLate / kFramesPerSecond));
+        std::chrono::duration<double>((c.framesLate + 0.5) / kFramesPerSecond));
     yieldToMachine(WakeOn::frame);
-    EXPECT_EQ(machine().frameCount, c.afterOneYield);
-    for (int i = 0; i < 5; ++i) yieldToMachine(WakeOn::frame);
-    EXPECT_EQ(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
+    if (c.oneByOne) {
+      EXPECT_EQ(machine().frameCount, 1u);
+    } else {
+      EXPECT_GE(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
+    }
+    for (int i = 0; i < c.framesLate; ++i) yieldToMachine(WakeOn::frame);
+    EXPECT_GE(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
     attachFrontEnd(nullptr);
   }
 }

@@ -39,6 +39,38 @@ expect_status 0 "to a file" "$render" "$work/colors.ans" -o "$work/file.ans"
 "$render" "$work/colors.ans" -o - >"$work/stdout.ans"
 cmp -s "$work/file.ans" "$work/stdout.ans" || fail "-o FILE and -o - write the same"
 
+# PNG: the picture's size from its header (width and height, big-endian, at bytes 16 to 23).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+expect_status 0 "png" "$render" "$work/tall.ans" --format png -o "$work/tall.png"
+[ "$(head -c 8 "$work/tall.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "png signature"
+[ "$(png_size "$work/tall.png")" = "720x480" ] || fail "png of 30 rows is 720 x 480: $(png_size "$work/tall.png")"
+expect_status 0 "png options" "$render" "$work/colors.ans" --format=png --bright --palette gray \
+  --plain --no-ninth-column --scale 3 -o "$work/opts.png"
+[ "$(png_size "$work/opts.png")" = "1920x1200" ] || fail "640 x 400 scaled by 3: $(png_size "$work/opts.png")"
+"$render" "$work/colors.ans" --format png >"$work/piped.png" || fail "png to a pipe"
+"$render" "$work/colors.ans" --format png -o "$work/file.png"
+cmp -s "$work/piped.png" "$work/file.png" || fail "png to a pipe and to a file are the same"
+expect_status 2 "bad scale" "$render" "$work/ab.ans" --format png --scale 0
+expect_status 2 "scale too large" "$render" "$work/ab.ans" --format png --scale 9
+expect_status 2 "bad palette" "$render" "$work/ab.ans" --format png --palette sepia
+expect_status 1 "unwritable png" "$render" "$work/ab.ans" --format png -o "$work/no/such/dir.png"
+contains "unwritable png message" "$work/err" "lvn-render: cannot write $work/no/such/dir.png"
+
+# Every piece of real art renders to a PNG of 16 pixel rows per document row.
+corpus="$2/../shared/corpus/ansi"
+if [ -d "$corpus" ]; then
+  for piece in "$corpus"/*; do
+    rows=$(( $("$render" "$piece" --format bin | wc -c) / 160 ))
+    if ! "$render" "$piece" --format png -o "$work/piece.png" 2>"$work/err"; then
+      fail "png of $piece: $(head -c 200 "$work/err")"
+    elif [ "$(png_size "$work/piece.png")" != "720x$((rows * 16))" ]; then
+      fail "png of $piece is $(png_size "$work/piece.png"), expected 720x$((rows * 16))"
+    fi
+  done
+else
+  echo "skipping the corpus checks: $corpus is missing"
+fi
+
 expect_status 1 "missing file" "$render" "$work/absent.ans"
 contains "missing file message" "$work/err" "lvn-render: cannot read $work/absent.ans: No such file"
 expect_status 1 "directory" "$render" "$work"

@@ -44,6 +44,7 @@ function makeLongPack(demo) {
 
 // ---- the native program's shots --------------------------------------------------------
 
+// Runs the native program on `steps` in `folder` and returns a reader of the shots it saved.
 function nativeShots(folder, pack, steps) {
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, 'lvn.dat'), pack, 'latin1');
@@ -120,6 +121,27 @@ async function openSelection(page) {
   await waitForScreen(page, shotsOfSelection('held0.bin'), 'the selection');
 }
 
+// Counts the canvas pixels that differ from a native .png shot, read by the page itself.
+async function differingPixels(page, pngBytes) {
+  await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const picture = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const scratch = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+    scratch.drawImage(picture, 0, 0);
+    const screen = document.getElementById('screen');
+    if (picture.width !== screen.width || picture.height !== screen.height) return -1;
+    const want = scratch.getImageData(0, 0, picture.width, picture.height).data;
+    const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    let differing = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) differing++;
+    }
+    return differing;
+  }, pngBytes.toString('base64'));
+}
+
 async function pixel(page, column, row, dx = 4, dy = 8) {
   await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
   return page.evaluate(
@@ -145,7 +167,7 @@ before(async () => {
 
   shotsOfMenu = nativeShots(join(work, 'menu'), demo, [
     'wait 5', 'shot menu.bin', 'tap Down', 'tap Enter', 'wait 30', 'shot contributors.bin',
-    'tap Esc', 'wait 10', 'shot back.bin',
+    'shot contributors.png', 'tap Esc', 'wait 10', 'shot back.bin',
   ]);
   const held = [];
   for (let k = 1; k <= kHeldFrames; k++) held.push('wait 1', `shot held${k}.bin`);
@@ -195,6 +217,8 @@ test('Contributors opens as in the native program; Esc leaves and the page offer
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     await waitForScreen(page, shotsOfMenu('contributors.bin'), 'Contributors');
+    assert.equal(await differingPixels(page, shotsOfMenu('contributors.png')), 0,
+      'the canvas differs from the native picture of Contributors');
     await page.keyboard.press('Escape');
     await waitForScreen(page, shotsOfMenu('back.bin'), 'back in the menu');
     await page.keyboard.press('Escape');
@@ -202,6 +226,17 @@ test('Contributors opens as in the native program; Esc leaves and the page offer
     const blank = Buffer.alloc(4000);
     for (let i = 0; i < 4000; i += 2) [blank[i], blank[i + 1]] = [0x20, 0x07];
     await waitForScreen(page, blank, 'the screen at the end');
+    // Cleared, and the cursor back: light gray pixels in the first cell's lowest lines only.
+    await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
+    const lit = await page.evaluate(() => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+      const found = [];
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] || data[i + 1] || data[i + 2]) found.push([(i / 4) % 720, Math.floor(i / 4 / 720)]);
+      }
+      return found;
+    });
+    assert.ok(lit.every(([x, y]) => x < kCellWidth && y >= 13 && y <= 14), JSON.stringify(lit.slice(0, 20)));
     assert.equal(await page.evaluate(() => window.lvnPage.status), 0);
     assert.ok(await page.$eval('#again', (button) => !button.hidden), 'no button to start again');
     await page.click('#again');
@@ -229,6 +264,11 @@ test('holding Down for a second scrolls 70 rows a second and stops at the releas
   const [down, up] = await page.evaluate(() =>
     window.lvnPage.keyLog.filter((entry) => entry[1] === 'ArrowDown').slice(-2).map((entry) => entry[2]));
   const expected = ((up - down) / 1000) * kFramesPerSecond;
+  // The picture of that moment, from the native program.
+  const picture = nativeShots(join(work, 'picture'), readFileSync(join(site, 'long.dat'), 'latin1'),
+    [...kToSelection, 'press Down', `wait ${rows}`, 'shot held.png'])('held.png');
+  assert.equal(await differingPixels(page, picture), 0,
+    `the canvas differs from the native picture after ${rows} rows`);
   console.log(`Down held ${(up - down).toFixed(1)} ms: ${rows} rows (${expected.toFixed(1)} at 70.086 Hz)`);
   assert.ok(Math.abs(rows - expected) <= 2, `${rows} rows for ${expected.toFixed(1)} frames`);
   await page.close();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/raster/text_raster.h"
 
 namespace lvn {
 
@@ -22,6 +23,7 @@ class BrowserFrontEnd : public FrontEnd {
  private:
   // Hands every key the page has queued to the keyboard controller; false when none was.
   bool takeQueuedKeys();
+  RgbImage image_;
   std::vector<std::uint8_t> pixels_;  // RGBA, what the canvas shows
 };
 

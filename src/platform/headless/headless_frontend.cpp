@@ -10,6 +10,8 @@
 namespace lvn {
 namespace {
 
+PngWriter pngShotWriter = nullptr;
+
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -94,8 +96,8 @@ std::vector<ScriptStep> parseScript(std::string_view text) {
     } else if (verb == "shot") {
       if (rest.empty()) fail(lineNumber, "shot needs a file name");
       std::string path(rest);
-      if (!path.ends_with(".txt") && !path.ends_with(".bin")) {
-        fail(lineNumber, "shot files end in .txt or .bin");
+      if (!path.ends_with(".txt") && !path.ends_with(".bin") && !path.ends_with(".png")) {
+        fail(lineNumber, "shot files end in .txt, .bin or .png");
       }
       steps.push_back({ScriptStep::Kind::shot, 0, {}, path, lineNumber});
     } else {
@@ -117,7 +119,17 @@ std::string screenAsText(const Machine& m) {
   return text;
 }
 
+void setPngShotWriter(PngWriter writer) {
+  pngShotWriter = writer;
+}
+
 void saveShot(const Machine& m, const std::string& path) {
+  if (path.ends_with(".png")) {
+    if (pngShotWriter == nullptr)
+      throw std::runtime_error("cannot write " + path + ": no PNG support");
+    pngShotWriter(rasterizeFrame(videoFrameFromMachine(m)), path);
+    return;
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (path.ends_with(".txt")) {
     out << screenAsText(m);

@@ -1,0 +1,19 @@
+// PNG files of rasterized screens, through libpng.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/raster/text_raster.h"
+
+namespace lvn {
+
+// Writes the image as a PNG; a screen has at most 16 colours, so it is stored with a palette
+// (4 bits a pixel) whenever the colours allow. "-" writes to standard output. Throws
+// std::runtime_error naming the file when it cannot be written.
+void writePng(const RgbImage& image, const std::string& path);
+
+// Reads any PNG as 8-bit RGB; empty when the file cannot be read or is not a PNG.
+std::optional<RgbImage> readPng(const std::string& path);
+
+}  // namespace lvn
