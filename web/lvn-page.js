@@ -9,6 +9,7 @@
   const kWorkDirectory = '/pack';
   // Keys the page keeps even while the program runs: reload, full screen, developer tools.
   const kPageKeys = new Set(['F5', 'F11', 'F12']);
+  const kKeyLogLength = 64;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -27,8 +28,13 @@
     turns: 0, // times the program gave control back to the page
     videoMemory: null, // the 4000 bytes behind the frame last handed over
     module: null, // the running program's module (its file system is module.FS)
-    keyLog: [], // [type, code, time] of every key event the program was given
+    keyLog: [], // [type, code, time] of the latest key events the program was given
   };
+
+  function logKey(type, code) {
+    state.keyLog.push([type, code, performance.now()]);
+    if (state.keyLog.length > kKeyLogLength) state.keyLog.shift();
+  }
 
   // The bridge the program calls (Module.lvnHost); one per run.
   class Host {
@@ -79,14 +85,14 @@
       if (pressed) this.held.add(event.code);
       else this.held.delete(event.code);
       this.keys.push({ code: event.code, key: event.key, pressed, control: event.ctrlKey });
-      state.keyLog.push([pressed ? 'down' : 'up', event.code, performance.now()]);
+      logKey(pressed ? 'down' : 'up', event.code);
       this.wakeUp();
     }
     // Focus went elsewhere: the keys still held will never report their release here.
     releaseAll() {
       for (const code of this.held) {
         this.keys.push({ code, key: '', pressed: false, control: false });
-        state.keyLog.push(['up', code, performance.now()]);
+        logKey('up', code);
       }
       this.held.clear();
       this.wakeUp();
