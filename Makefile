@@ -2,10 +2,11 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 DEB_BUILD ?= build-deb
+WEB_BUILD ?= build-web
 PREFIX ?= /usr/local
 GENERATOR := -G Ninja
 
-.PHONY: deps configure build run test test-asan bench format clean install deb
+.PHONY: deps web-deps configure build run test test-asan web test-web bench format clean install deb
 
 deps:
 	@./scripts/install-deps.sh
@@ -30,6 +31,20 @@ $(ASAN_BUILD)/build.ninja: | deps
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j2
+
+# The web page: $(WEB_BUILD)/ holds index.html, lvn.js, lvn.wasm, lvn-page.js and lvn.dat.
+web-deps:
+	@./scripts/install-deps.sh --web
+
+$(WEB_BUILD)/build.ninja: | web-deps
+	emcmake cmake -S . -B $(WEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DLVN_BENCH=OFF
+
+web: web-deps $(WEB_BUILD)/build.ninja
+	cmake --build $(WEB_BUILD)
+
+# The page in a headless browser against the native program's shots.
+test-web: build web
+	./tests/web/run.sh $(BUILD) $(WEB_BUILD)
 
 bench: build
 	./$(BUILD)/lvn_bench
@@ -58,4 +73,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# With --web, those the web page and its browser test need instead.
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang-format tmux git man-db groff-base mandoc dpkg-dev file
           console-setup-linux libpng-dev libsdl2-dev xvfb xdotool imagemagick
           chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
+# The web page and its browser test: the WebAssembly toolchain, the console font, a browser,
+# node and npm.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten console-setup-linux chromium python3 cmake ninja-build make)
+  # A node that ships its own npm (as some images have) conflicts with Debian's npm.
+  command -v npm >/dev/null || packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

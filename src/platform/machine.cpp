@@ -103,6 +103,15 @@ void advanceClockTo(Machine& m, std::uint64_t frame) {
   presentIfNeeded(m);
 }
 
+// Moves the clock to the frame that is due, or for a catching-up front-end a short backlog
+// one frame at a time.
+void advanceClockToDue(Machine& m, std::uint64_t due) {
+  if (m.catchUpLateFrames && due > m.frameCount + 1 && due - m.frameCount <= kMaxCatchUpFrames) {
+    due = m.frameCount + 1;
+  }
+  advanceClockTo(m, due);
+}
+
 }  // namespace
 
 Machine& machine() {
@@ -117,6 +126,7 @@ void attachFrontEnd(FrontEnd* frontEnd) {
   Machine& m = theMachine();
   m.frontEnd = frontEnd;
   m.virtualClock = frontEnd != nullptr && frontEnd->usesVirtualClock();
+  m.catchUpLateFrames = frontEnd != nullptr && frontEnd->catchesUpLateFrames();
   m.clockStart = std::chrono::steady_clock::now();
   m.frameCount = 0;
   m.needsPresent = true;
@@ -253,7 +263,7 @@ void yieldToMachine(WakeOn wake) {
   auto now = std::chrono::steady_clock::now();
   std::uint64_t due = framesElapsed(m, now);
   if (due > m.frameCount) {
-    advanceClockTo(m, due);
+    advanceClockToDue(m, due);
     return;
   }
   std::optional<FrontEnd::TimePoint> deadline;
@@ -265,7 +275,7 @@ void yieldToMachine(WakeOn wake) {
   }
   m.frontEnd->pump(deadline);
   due = framesElapsed(m, std::chrono::steady_clock::now());
-  if (due > m.frameCount) advanceClockTo(m, due);
+  if (due > m.frameCount) advanceClockToDue(m, due);
 }
 
 std::array<std::uint8_t, 3> dacColor8(int entry) {

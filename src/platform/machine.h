@@ -19,6 +19,9 @@ inline constexpr int kVideoMemorySize = kScreenRows * kScreenRowBytes;  // 4000
 
 // The VGA's 80x25 text mode refreshes at about 70.086 Hz.
 inline constexpr double kFramesPerSecond = 70.086;
+// A front-end that catches up late frames does so for a backlog up to half a second; a longer one
+// (a hidden page, a stopped process) is skipped at once, as a real display would.
+inline constexpr std::uint64_t kMaxCatchUpFrames = 35;
 // Blinking cells spend 16 frames hidden and 16 frames shown.
 inline constexpr int kBlinkHalfPeriodFrames = 16;
 
@@ -82,6 +85,7 @@ struct Machine {
   bool screenChangedSinceTick = true;
   bool needsPresent = true;  // something visible changed since the last present
   bool virtualClock = false;
+  bool catchUpLateFrames = false;  // see FrontEnd::catchesUpLateFrames()
   std::chrono::steady_clock::time_point clockStart{};
 
   // Keyboard controller, interrupt vector 9 and the system handler's key buffer.
