@@ -37,6 +37,8 @@ class WindowFrontEnd : public FrontEnd {
   void present(const Machine& m) override;
   void pump(std::optional<TimePoint> deadline) override;
   void restore() override;
+  // A window, like a monitor, shows every retrace: a late wake still hands each frame out.
+  bool catchesUpLateFrames() const override { return true; }
 
   // The picture last presented, 720 x 400, as the rasterizer made it.
   const RgbImage& presentedFrame() const { return frame_; }
