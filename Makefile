@@ -6,7 +6,7 @@ WEB_BUILD ?= build-web
 PREFIX ?= /usr/local
 GENERATOR := -G Ninja
 
-.PHONY: deps web-deps configure build run test test-asan web test-web bench format clean install deb
+.PHONY: deps web-deps configure build run shots test test-asan web test-web bench format clean install deb
 
 deps:
 	@./scripts/install-deps.sh
@@ -21,6 +21,11 @@ build: configure
 
 run: build
 	./$(BUILD)/lvn --demo
+
+# The README's pictures of the demo pack, taken headless on the virtual clock.
+shots: build
+	mkdir -p docs
+	./$(BUILD)/lvn --demo --script demo/shots.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
