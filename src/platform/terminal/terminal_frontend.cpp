@@ -35,6 +35,7 @@ constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gOldActions[3];
 struct sigaction gOldWinch;
 struct sigaction gOldTstp;
+struct sigaction gOldCont;
 
 void writeAll(const char* data, std::size_t size) {
   while (size > 0) {
@@ -71,6 +72,12 @@ void onResize(int) {
   gResized = 1;
 }
 
+// Any stop, ours (Ctrl-Z) or from outside, ends with this: releases happened meanwhile that
+// will never arrive, and the screen may have been drawn over.
+void onContinue(int) {
+  gResumed = 1;
+}
+
 void onSuspend(int) {
   if (gRestore.active) leaveTerminal();
   ::signal(SIGTSTP, SIG_DFL);
@@ -84,10 +91,8 @@ void onSuspend(int) {
   action.sa_handler = onSuspend;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGTSTP, &action, nullptr);
-  if (gRestore.active) {
-    enterTerminal();
-    gResumed = 1;
-  }
+  if (gRestore.active) enterTerminal();
+  gResumed = 1;
 }
 
 void restoreAtExit() {
@@ -163,6 +168,8 @@ void TerminalFrontEnd::start() {
   ::sigaction(SIGWINCH, &action, &gOldWinch);
   action.sa_handler = onSuspend;
   ::sigaction(SIGTSTP, &action, &gOldTstp);
+  action.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &action, &gOldCont);
 
   // Asked on the alternate screen, so that a terminal that prints a question it does not
   // understand leaves no trace on the user's screen.
@@ -246,8 +253,8 @@ void TerminalFrontEnd::present(const Machine& m) {
     gResized = 0;
     updateSize();
   }
-  if (gResumed) {
-    gResumed = 0;
+  if (repaintPending_) {
+    repaintPending_ = false;
     renderer_->invalidate();
   }
   repaintRequested_ = false;
@@ -256,10 +263,44 @@ void TerminalFrontEnd::present(const Machine& m) {
 }
 
 void TerminalFrontEnd::deliver(const std::vector<KeyEvent>& keys) {
-  for (const KeyEvent& key : keys) {
+  keyQueue_.insert(keyQueue_.end(), keys.begin(), keys.end());
+  flushKeys();
+}
+
+void TerminalFrontEnd::flushKeys() {
+  const std::uint64_t frame = machine().frameCount;
+  while (!keyQueue_.empty()) {
+    const KeyEvent& key = keyQueue_.front();
+    if (key.pressed && releasedInFrame_ && releaseFrame_ == frame) return;
     keyboardControllerInput(key);
     delivered_ = true;
+    if (!key.pressed) {
+      releasedInFrame_ = true;
+      releaseFrame_ = frame;
+    }
+    keyQueue_.pop_front();
   }
+}
+
+std::optional<terminal::TimePoint> TerminalFrontEnd::nextKeyTime() const {
+  if (keyQueue_.empty()) return std::nullopt;
+  const Machine& m = machine();
+  return m.clockStart + std::chrono::duration_cast<terminal::Clock::duration>(
+                            std::chrono::duration<double>(static_cast<double>(m.frameCount + 1) /
+                                                          kFramesPerSecond));
+}
+
+void TerminalFrontEnd::releaseHeldKeys(terminal::TimePoint now) {
+  std::vector<KeyEvent> keys;
+  tracker_.expire(now, keys);
+  tracker_.releaseAll(keys);
+  for (const KeyEvent& key : exactHeld_) {
+    KeyEvent release = key;
+    release.pressed = false;
+    keys.push_back(release);
+  }
+  exactHeld_.clear();
+  deliver(keys);
 }
 
 void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::TimePoint now) {
@@ -269,15 +310,14 @@ void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::Tim
     case Kind::interrupt:
       throw ProgramClosed{"interrupted"};
     case Kind::suspend:
+      // Held keys are let go before the stop: their releases go elsewhere meanwhile.
+      releaseHeldKeys(now);
       ::raise(SIGTSTP);
       return;
     case Kind::focusOut:
+    case Kind::focusIn:
       // Releases that happen in another window never arrive.
-      tracker_.releaseAll(keys);
-      for (const KeyEvent& key : exactHeld_)
-        keys.push_back(KeyEvent{key.scanCode, key.extended, key.character, false});
-      exactHeld_.clear();
-      deliver(keys);
+      releaseHeldKeys(now);
       return;
     case Kind::key:
       break;
@@ -296,7 +336,11 @@ void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::Tim
     return k.scanCode == key.scanCode && k.extended == key.extended;
   });
   if (key.pressed && held == exactHeld_.end()) exactHeld_.push_back(key);
-  if (!key.pressed && held != exactHeld_.end()) exactHeld_.erase(held);
+  if (!key.pressed) {
+    // A release of a key not counted as held (let go already, or pressed elsewhere).
+    if (held == exactHeld_.end()) return;
+    exactHeld_.erase(held);
+  }
   keys.push_back(key);
   deliver(keys);
 }
@@ -311,7 +355,13 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
     inputs.clear();
   }
   for (;;) {
-    if ((gResized || gResumed) && !repaintRequested_) {
+    if (gResumed) {
+      gResumed = 0;
+      repaintPending_ = true;
+      releaseHeldKeys(terminal::Clock::now());
+    }
+    flushKeys();
+    if ((gResized || repaintPending_) && !repaintRequested_) {
       // The machine shows the next frame even when nothing in it changed.
       repaintRequested_ = true;
       machine().needsPresent = true;
@@ -326,9 +376,12 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
     deliver(releases);
     if (delivered_ || (deadline && now >= *deadline)) return;
 
+    std::optional<TimePoint> nextKey = nextKeyTime();
+    // A queued key waits for the next frame, which only the machine can start.
+    if (nextKey && now >= *nextKey) return;
     std::optional<TimePoint> wake = deadline;
     for (std::optional<TimePoint> other :
-         {decoder_.pendingDeadline(), tracker_.releaseDeadline()}) {
+         {decoder_.pendingDeadline(), tracker_.releaseDeadline(), nextKey}) {
       if (other && (!wake || *other < *wake)) wake = other;
     }
     int timeout = -1;
@@ -369,6 +422,7 @@ void TerminalFrontEnd::restore() {
   }
   ::sigaction(SIGWINCH, &gOldWinch, nullptr);
   ::sigaction(SIGTSTP, &gOldTstp, nullptr);
+  ::sigaction(SIGCONT, &gOldCont, nullptr);
 }
 
 }  // namespace lvn
