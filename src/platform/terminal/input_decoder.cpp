@@ -145,7 +145,8 @@ std::optional<KeyEvent> altChord(char c) {
   std::optional<KeyEvent> key = keyForCharacter(c);
   if (!key) return std::nullopt;
   key->character = 0;
-  if (topRow != std::string_view::npos) key->readerScanCode = static_cast<std::uint8_t>(120 + topRow);
+  if (topRow != std::string_view::npos)
+    key->readerScanCode = static_cast<std::uint8_t>(120 + topRow);
   return key;
 }
 
@@ -435,15 +436,15 @@ std::size_t InputDecoder::decodeSs3(std::string_view bytes, std::vector<DecodedI
 namespace {
 
 bool isFunctionKey(const KeyEvent& key) {
-  return !key.extended && ((key.scanCode >= 59 && key.scanCode <= 68) || key.scanCode == 87 ||
-                           key.scanCode == 88);
+  return !key.extended &&
+         ((key.scanCode >= 59 && key.scanCode <= 68) || key.scanCode == 87 || key.scanCode == 88);
 }
 
 // Two gaps between arrivals close enough to be one keyboard's repeat rate.
 bool similarGaps(HeldKeyTracker::Duration a, HeldKeyTracker::Duration b) {
   auto difference = a > b ? a - b : b - a;
-  return difference <= std::max<HeldKeyTracker::Duration>(std::max(a, b) / 4,
-                                                          HeldKeyTracker::kReleaseMargin);
+  return difference <=
+         std::max<HeldKeyTracker::Duration>(std::max(a, b) / 4, HeldKeyTracker::kReleaseMargin);
 }
 
 void appendTap(const KeyEvent& press, std::vector<KeyEvent>& out) {
@@ -454,7 +455,7 @@ void appendTap(const KeyEvent& press, std::vector<KeyEvent>& out) {
 }  // namespace
 
 HeldKeyTracker::Duration HeldKeyTracker::releaseGap() const {
-  return interval_ + std::max<Duration>(interval_ / 4, kReleaseMargin);
+  return interval_ + std::max<Duration>(interval_ / 8, kReleaseMargin);
 }
 
 void HeldKeyTracker::typed(const KeyEvent& key, TimePoint now, std::vector<KeyEvent>& out) {

@@ -43,9 +43,8 @@ struct DecodedInput {
   bool operator==(const DecodedInput& other) const {
     return kind == other.kind && key.scanCode == other.key.scanCode &&
            key.extended == other.key.extended && key.character == other.key.character &&
-           key.pressed == other.key.pressed &&
-           key.readerScanCode == other.key.readerScanCode && action == other.action &&
-           typedOnly == other.typedOnly && value == other.value;
+           key.pressed == other.key.pressed && key.readerScanCode == other.key.readerScanCode &&
+           action == other.action && typedOnly == other.typedOnly && value == other.value;
   }
 };
 
@@ -88,7 +87,7 @@ class HeldKeyTracker {
   static constexpr std::chrono::milliseconds kDefaultRepeatInterval{40};
   // Slower than this, arrivals are never taken for auto-repeats.
   static constexpr std::chrono::milliseconds kLongestRepeatInterval{200};
-  static constexpr std::chrono::milliseconds kReleaseMargin{8};
+  static constexpr std::chrono::milliseconds kReleaseMargin{4};
   static constexpr std::chrono::milliseconds kFunctionRepeatCheck{150};
 
   void typed(const KeyEvent& key, TimePoint now, std::vector<KeyEvent>& out);

@@ -271,7 +271,8 @@ void TerminalFrontEnd::flushKeys() {
   const std::uint64_t frame = machine().frameCount;
   while (!keyQueue_.empty()) {
     const KeyEvent& key = keyQueue_.front();
-    if (key.pressed && releasedInFrame_ && releaseFrame_ == frame) return;
+    // Two frames: a step that was under way when the release arrived ends in the next one.
+    if (key.pressed && releasedInFrame_ && frame < releaseFrame_ + 2) return;
     keyboardControllerInput(key);
     delivered_ = true;
     if (!key.pressed) {
@@ -285,9 +286,10 @@ void TerminalFrontEnd::flushKeys() {
 std::optional<terminal::TimePoint> TerminalFrontEnd::nextKeyTime() const {
   if (keyQueue_.empty()) return std::nullopt;
   const Machine& m = machine();
-  return m.clockStart + std::chrono::duration_cast<terminal::Clock::duration>(
-                            std::chrono::duration<double>(static_cast<double>(m.frameCount + 1) /
-                                                          kFramesPerSecond));
+  const std::uint64_t frame = std::max(m.frameCount + 1, releaseFrame_ + 2);
+  return m.clockStart +
+         std::chrono::duration_cast<terminal::Clock::duration>(
+             std::chrono::duration<double>(static_cast<double>(frame) / kFramesPerSecond));
 }
 
 void TerminalFrontEnd::releaseHeldKeys(terminal::TimePoint now) {

@@ -94,22 +94,30 @@ TEST(TerminalInputTest, SequencesBecomeKeys) {
       // Alt chords as the BIOS reports them: no character, 120-131 for the top row.
       {"\x1bx", {key(45, false, 0, KeyAction::press, true)}},
       {"\x1bX", {key(45, false, 0, KeyAction::press, true)}},
-      {"\x1b" "1", {key(2, false, 0, KeyAction::press, true, 120)}},
-      {"\x1b" "0", {key(11, false, 0, KeyAction::press, true, 129)}},
+      {"\x1b"
+       "1",
+       {key(2, false, 0, KeyAction::press, true, 120)}},
+      {"\x1b"
+       "0",
+       {key(11, false, 0, KeyAction::press, true, 129)}},
       {"\x1b-", {key(12, false, 0, KeyAction::press, true, 130)}},
       {"\x1b=", {key(13, false, 0, KeyAction::press, true, 131)}},
       {"\x1b]", {}},
       {"\x1b\r", {}},
       {"\x1b\t", {}},
       {"\x1b\x7f", {}},
-      {"\x1b\x01" "", {}},
-      {"\x1b\x03" "", {typed(kScanEsc, 27), signal(Kind::interrupt)}},
+      {"\x1b\x01"
+       "",
+       {}},
+      {"\x1b\x03"
+       "",
+       {typed(kScanEsc, 27), signal(Kind::interrupt)}},
       {"\x1b[61;3u", {key(13, false, 0, KeyAction::press, false, 131)}},
       {"\x1b[120;3:3u", {key(45, false, 0, KeyAction::release)}},
       {"\x1b[13;3u", {}},
       {"\x1b[93;3u", {}},
-      {"\xc3\xa9q", {typed(16, 'q')}},                         // é has no key: swallowed
-      {"\x1b[99;5u", {signal(Kind::interrupt)}},               // kitty Ctrl-C
+      {"\xc3\xa9q", {typed(16, 'q')}},            // é has no key: swallowed
+      {"\x1b[99;5u", {signal(Kind::interrupt)}},  // kitty Ctrl-C
       // Unknown or foreign sequences are swallowed whole.
       {"\x1b[200~a", {typed(30, 'a')}},
       {"\x1b[?1;2c", {signal(Kind::deviceAttributes)}},
@@ -222,8 +230,8 @@ std::vector<TrackedEvent> track(HeldKeyTracker& tracker,
     tracker.expire(now, out);
     collect(ms);
     while (next < arrivals.size() && arrivals[next].first == ms) {
-      tracker.typed(KeyEvent{arrivals[next].second, arrivals[next].second != kScanF4, 0, true},
-                    now, out);
+      tracker.typed(KeyEvent{arrivals[next].second, arrivals[next].second != kScanF4, 0, true}, now,
+                    out);
       collect(ms);
       ++next;
     }
@@ -233,8 +241,8 @@ std::vector<TrackedEvent> track(HeldKeyTracker& tracker,
 
 // Arrivals of one key as a keyboard's auto-repeat sends them while it is held from `fromMs`
 // to `toMs`.
-std::vector<std::pair<int, std::uint8_t>> held(std::uint8_t scan, int fromMs, int toMs,
-                                               int delayMs, int intervalMs) {
+std::vector<std::pair<int, std::uint8_t>> held(std::uint8_t scan, int fromMs, int toMs, int delayMs,
+                                               int intervalMs) {
   std::vector<std::pair<int, std::uint8_t>> arrivals = {{fromMs, scan}};
   for (int t = fromMs + delayMs; t <= toMs; t += intervalMs) arrivals.push_back({t, scan});
   return arrivals;
@@ -256,7 +264,7 @@ TEST(HeldKeyTrackerTest, HoldingIsAStreamOfRepeatsLetGoSoonAfterTheLast) {
                                         {660, kScanDown, true},  // a tap, or the first repeat
                                         {660, kScanDown, false}};
   for (int t = 700; t <= 980; t += 40) expected.push_back({t, kScanDown, true});
-  expected.push_back({1030, kScanDown, false});  // a quarter interval after 1020 was due
+  expected.push_back({1025, kScanDown, false});  // an eighth of the interval after 1020 was due
   EXPECT_EQ(events, expected) << describe(events);
   EXPECT_EQ(tracker.repeatInterval(), 40ms);
 }
@@ -267,25 +275,29 @@ TEST(HeldKeyTrackerTest, SlowRepeatRateIsLearnedFromEvenSpacing) {
   std::vector<TrackedEvent> events = track(tracker, held(kScanUp, 0, 800, 250, 92), 1500);
   // 0, 250 and 342 are taps; at 434 two equal gaps show a stream; 710 is the last repeat.
   std::vector<TrackedEvent> expected = {
-      {0, kScanUp, true},     {0, kScanUp, false},   {250, kScanUp, true}, {250, kScanUp, false},
-      {342, kScanUp, true},   {342, kScanUp, false}, {434, kScanUp, true}, {526, kScanUp, true},
-      {618, kScanUp, true},   {710, kScanUp, true},  {825, kScanUp, false}};
+      {0, kScanUp, true},   {0, kScanUp, false},   {250, kScanUp, true}, {250, kScanUp, false},
+      {342, kScanUp, true}, {342, kScanUp, false}, {434, kScanUp, true}, {526, kScanUp, true},
+      {618, kScanUp, true}, {710, kScanUp, true},  {814, kScanUp, false}};
   EXPECT_EQ(events, expected) << describe(events);
   // Once learned, the second repeat of the next hold already counts as holding.
   std::vector<TrackedEvent> again = track(tracker, held(kScanUp, 2000, 2500, 250, 92), 2700);
   ASSERT_GE(again.size(), 6u) << describe(again);
   EXPECT_EQ(again[4], (TrackedEvent{2342, kScanUp, true})) << describe(again);
-  EXPECT_EQ(again.back(), (TrackedEvent{2434 + 92 + 23, kScanUp, false})) << describe(again);
+  EXPECT_EQ(again.back(), (TrackedEvent{2434 + 92 + 12, kScanUp, false})) << describe(again);
 }
 
 TEST(HeldKeyTrackerTest, SeparateTapsStayTapsAndAnotherKeyEndsAHold) {
   HeldKeyTracker tracker;
-  std::vector<TrackedEvent> events =
-      track(tracker, {{0, kScanDown}, {300, kScanDown}, {500, kScanDown}, {530, kScanDown},
-                      {560, kScanDown}, {570, kScanUp}},
-            1000);
+  std::vector<TrackedEvent> events = track(tracker,
+                                           {{0, kScanDown},
+                                            {300, kScanDown},
+                                            {500, kScanDown},
+                                            {530, kScanDown},
+                                            {560, kScanDown},
+                                            {570, kScanUp}},
+                                           1000);
   std::vector<TrackedEvent> expected = {
-      {0, kScanDown, true},   {0, kScanDown, false},   {300, kScanDown, true},
+      {0, kScanDown, true},    {0, kScanDown, false},   {300, kScanDown, true},
       {300, kScanDown, false}, {500, kScanDown, true},  {500, kScanDown, false},
       {530, kScanDown, true},  // 30 ms after the one before: a stream
       {560, kScanDown, true},  {570, kScanDown, false}, {570, kScanUp, true},
@@ -300,13 +312,17 @@ TEST(HeldKeyTrackerTest, FunctionKeyActsOncePerPress) {
     std::vector<TrackedEvent> expected;
   };
   const Case cases[] = {
-      {"held for a second", held(kScanF4, 0, 1000, 660, 40),
+      {"held for a second",
+       held(kScanF4, 0, 1000, 660, 40),
        {{0, kScanF4, true}, {0, kScanF4, false}}},
-      {"held with a slow repeat", held(kScanF4, 0, 1000, 250, 92),
+      {"held with a slow repeat",
+       held(kScanF4, 0, 1000, 250, 92),
        {{0, kScanF4, true}, {0, kScanF4, false}}},
-      {"pressed twice", {{0, kScanF4}, {500, kScanF4}},
+      {"pressed twice",
+       {{0, kScanF4}, {500, kScanF4}},
        {{0, kScanF4, true}, {0, kScanF4, false}, {650, kScanF4, true}, {650, kScanF4, false}}},
-      {"pressed, then another key", {{0, kScanF4}, {400, kScanF4}, {450, kScanDown}},
+      {"pressed, then another key",
+       {{0, kScanF4}, {400, kScanF4}, {450, kScanDown}},
        {{0, kScanF4, true},
         {0, kScanF4, false},
         {450, kScanF4, true},
