@@ -13,7 +13,14 @@ ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32
   // looks like a space too.
   if (glyph == 0x00 || glyph == 0xFF || foreground == background) glyph = ' ';
   if (glyph == ' ') return ScreenCell{' ', kAnyColor, background};
-  if (glyph == 0xDB) return ScreenCell{glyph, foreground, kAnyColor};  // full block
+  // A full block is shown as a blank in its colour: a font's block glyph that falls short of
+  // the cell would leave the background as thin lines through every solid area. The blank is
+  // also the cheapest way to send it.
+  if (glyph == 0xDB) return ScreenCell{' ', kAnyColor, foreground};
+  // The lower and right half blocks are the upper and left ones in swapped colours; one form
+  // each lets cells that look alike compare equal.
+  if (glyph == kLowerHalfBlock) return ScreenCell{kUpperHalfBlock, background, foreground};
+  if (glyph == kRightHalfBlock) return ScreenCell{kLeftHalfBlock, background, foreground};
   return ScreenCell{glyph, foreground, background};
 }
 
@@ -149,6 +156,23 @@ bool ScreenRenderer::rowMatches(const ScreenFrame& frame, int row, int shownRow)
 
 void ScreenRenderer::moveTo(int row, int column) {
   if (cursor_.row == row && cursor_.column == column) return;
+  if (cursor_.row == row && row >= 0) {
+    // Along the row: carriage return, or a relative or absolute column.
+    if (column == 0) {
+      out_ += '\r';
+    } else if (cursor_.column >= 0) {
+      out_ += "\x1b[";
+      int distance = column - cursor_.column;
+      if (std::abs(distance) != 1) appendNumber(out_, static_cast<unsigned>(std::abs(distance)));
+      out_ += distance > 0 ? 'C' : 'D';
+    } else {
+      out_ += "\x1b[";
+      appendNumber(out_, static_cast<unsigned>(column + 1));
+      out_ += 'G';
+    }
+    cursor_.column = column;
+    return;
+  }
   out_ += "\x1b[";
   if (row != 0 || column != 0) {
     appendNumber(out_, static_cast<unsigned>(row + 1));
@@ -208,6 +232,24 @@ void ScreenRenderer::setColors(const ScreenCell& cell) {
   out_ += 'm';
   currentForeground_ = foreground;
   currentBackground_ = background;
+}
+
+void ScreenRenderer::drawCell(const ScreenCell& cell) {
+  if (cell.glyph == kUpperHalfBlock || cell.glyph == kLeftHalfBlock) {
+    // A half block goes out in whichever form needs fewer colour changes. Either way the other
+    // half is the background, so a glyph that falls short shows no foreign colour.
+    auto changes = [&](std::uint32_t foreground, std::uint32_t background) {
+      return (terminalColor(foreground) != currentForeground_) +
+             (terminalColor(background) != currentBackground_);
+    };
+    if (changes(cell.background, cell.foreground) < changes(cell.foreground, cell.background)) {
+      setColors(ScreenCell{0, cell.background, cell.foreground});
+      out_ += cp437ToUtf8(cell.glyph == kUpperHalfBlock ? kLowerHalfBlock : kRightHalfBlock);
+      return;
+    }
+  }
+  setColors(cell);
+  out_ += cp437ToUtf8(cell.glyph);
 }
 
 void ScreenRenderer::scroll(int shift) {
@@ -333,14 +375,12 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
           c - cursor_.column <= 3) {
         for (int k = cursor_.column; k < c; ++k) {
           std::size_t skipped = static_cast<std::size_t>(r * kScreenColumns + k);
-          setColors(frame.cells[skipped]);
-          out_ += cp437ToUtf8(frame.cells[skipped].glyph);
+          drawCell(frame.cells[skipped]);
         }
         cursor_.column = c;
       }
       moveTo(r, c);
-      setColors(frame.cells[index]);
-      out_ += cp437ToUtf8(frame.cells[index].glyph);
+      drawCell(frame.cells[index]);
       shown_[index] = frame.cells[index];
       // Without autowrap the cursor stays on the last column.
       cursor_.column = c + 1 < columns_ ? c + 1 : -1;

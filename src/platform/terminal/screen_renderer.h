@@ -13,9 +13,13 @@
 namespace lvn::terminal {
 
 // One resolved screen cell: glyph and colours as 0xRRGGBB. kAnyColor marks a colour that
-// cannot be seen (the foreground of a blank, the background of a full block).
+// cannot be seen (the foreground of a blank).
 inline constexpr std::uint32_t kAnyColor = 0x01000000;
 inline constexpr std::uint32_t kUnknownColor = 0x02000000;
+inline constexpr std::uint8_t kLowerHalfBlock = 0xDC;
+inline constexpr std::uint8_t kLeftHalfBlock = 0xDD;
+inline constexpr std::uint8_t kRightHalfBlock = 0xDE;
+inline constexpr std::uint8_t kUpperHalfBlock = 0xDF;
 
 struct ScreenCell {
   std::uint8_t glyph = ' ';
@@ -24,7 +28,8 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
-// A cell in the given colours, reduced to what can be seen.
+// A cell in the given colours, reduced to what can be seen: a full block becomes a blank in
+// its colour, a lower or right half block the upper or left one in swapped colours.
 ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background);
 
 struct ScreenFrame {
@@ -76,6 +81,7 @@ class ScreenRenderer {
   void scroll(int shift);
   void moveTo(int row, int column);
   void setColors(const ScreenCell& cell);
+  void drawCell(const ScreenCell& cell);
   std::uint32_t terminalColor(std::uint32_t rgb);
   void appendColor(std::uint32_t color, bool foreground);
   void drawNotice();

@@ -93,6 +93,15 @@ struct FakeTerminal {
             row = std::max(p[0], 1) - 1;
             column = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
             break;
+          case 'C':
+            column = std::min(column + std::max(p[0], 1), width - 1);
+            break;
+          case 'D':
+            column = std::max(column - std::max(p[0], 1), 0);
+            break;
+          case 'G':
+            column = std::min(std::max(p[0], 1) - 1, width - 1);
+            break;
           case 'r':
             top = any ? p[0] - 1 : 0;
             bottom = any ? p[1] - 1 : height - 1;
@@ -113,6 +122,11 @@ struct FakeTerminal {
           default:
             problems.push_back(std::string("unexpected CSI final ") + final);
         }
+        continue;
+      }
+      if (b == '\r') {
+        column = 0;
+        ++i;
         continue;
       }
       if (b == '\n') {
@@ -201,8 +215,10 @@ TEST(TerminalRenderTest, SendsOnlyWhatChanged) {
   EXPECT_NE(first.find("\x1b[38;2;255;255;85;48;2;0;0;170m\u263A"), std::string::npos);
   EXPECT_EQ(renderer.render(frame), "");
 
-  frame.at(10, 70) = visibleCell(0xDB, kRed, kBlue);  // █: only the foreground shows
-  EXPECT_EQ(renderer.render(frame), "\x1b[11;71H\x1b[38;2;170;0;0m\u2588");
+  // █ goes out as a blank in its colour: no glyph that could fall short of the cell and let
+  // the background through as a seam.
+  frame.at(10, 70) = visibleCell(0xDB, kRed, kBlue);
+  EXPECT_EQ(renderer.render(frame), "\x1b[11;71H\x1b[48;2;170;0;0m ");
 
   // A change of background colour only under a full block shows nothing.
   frame.at(10, 70) = visibleCell(0xDB, kRed, kYellow);
@@ -214,6 +230,24 @@ TEST(TerminalRenderTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(renderer.render(frame), "\x1b[25;80H\x1b[?25h");
   frame.cursorVisible = false;
   EXPECT_EQ(renderer.render(frame), "\x1b[?25l");
+}
+
+TEST(TerminalRenderTest, HalfBlocksGoOutInTheFormThatKeepsTheColours) {
+  ScreenRenderer renderer;
+  ScreenFrame frame;
+  for (auto& cell : frame.cells) cell = visibleCell(' ', kGray, 0);
+  renderer.render(frame);
+  // ▀ red on blue, ▄ blue on red (the same look), ▀ blue on red, ▐ red on blue.
+  frame.at(0, 0) = visibleCell(0xDF, kRed, kBlue);
+  frame.at(0, 1) = visibleCell(0xDC, kBlue, kRed);
+  frame.at(0, 2) = visibleCell(0xDF, kBlue, kRed);
+  frame.at(0, 3) = visibleCell(0xDE, kRed, kBlue);
+  EXPECT_EQ(renderer.render(frame),
+            "\x1b[H\x1b[38;2;170;0;0;48;2;0;0;170m\u2580\u2580\u2584\u2590");
+  FakeTerminal terminal(80, 25);
+  ScreenRenderer replay;
+  terminal.feed(replay.render(frame));
+  terminal.expectShows(frame, 25, 80);
 }
 
 TEST(TerminalRenderTest, OneRowShiftGoesOutAsAScroll) {

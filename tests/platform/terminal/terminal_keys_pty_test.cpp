@@ -20,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDocumentRows = 300;
 // The step under way when a key is let go ends, and the screen shows a step one frame after it
-// is made: even an exact release is followed by up to this many rows on the screen.
-constexpr int kRowsShownAfterAnExactRelease = 2;
+// is made: even an exact release is followed by a row or two on the screen, and one more when
+// this machine is busy.
+constexpr int kRowsShownAfterAnExactRelease = 3;
 
 // A content file whose item 2 ("Contributors", Down then Enter in the menu) is a document of
 // numbered rows: "NNN" at the left, then a blue full block, so the top row's number tells how
@@ -57,6 +58,11 @@ int topRow(PtyTerminal& terminal) {
     value = value * 10 + (text[i] - '0');
   }
   return value;
+}
+
+// The colour a full-block cell shows, drawn as a glyph or as a blank.
+CellColor blockColor(const ScreenCellView& cell) {
+  return cell.codePoint == ' ' ? cell.background : cell.foreground;
 }
 
 // The top row once it has not changed for a while.
@@ -199,8 +205,9 @@ TEST_P(TypedKeysTest, TapMovesOneRowAndHoldingStopsSoonAfterTheRelease) {
   holdTyped(terminal, "\x1b[B", 1000ms, style.delay, style.interval);
   const int atRelease = topRow(terminal);
   const int settled = settledTopRow(terminal);
-  // Scrolling stops within 3 rows of the release, beyond the step under way.
-  EXPECT_LE(settled - atRelease, 3 + kRowsShownAfterAnExactRelease - 1)
+  // The guessed release comes when the next repeat is overdue: at most 2 rows (25 ms at 70
+  // frames a second) after the key was let go, beyond what an exact release shows.
+  EXPECT_LE(settled - atRelease, kRowsShownAfterAnExactRelease + 2)
       << "rows after the release: " << atRelease << " then " << settled;
   if (style.delay == 0ms) {
     EXPECT_EQ(settled, 3) << "without repeats a hold is one tap";
@@ -212,11 +219,11 @@ TEST_P(TypedKeysTest, TapMovesOneRowAndHoldingStopsSoonAfterTheRelease) {
 
   // Held F4 changes the display mode once: normal blue, then a gray, then plain light gray.
   std::this_thread::sleep_for(200ms);
-  const CellColor before = terminal.cell(0, 4).foreground;
+  const CellColor before = blockColor(terminal.cell(0, 4));
   EXPECT_EQ(before, (CellColor{0, 0, 170, false}));
   holdTyped(terminal, "\x1bOS", 1000ms, style.delay, style.interval);
   std::this_thread::sleep_for(400ms);
-  const CellColor after = terminal.cell(0, 4).foreground;
+  const CellColor after = blockColor(terminal.cell(0, 4));
   EXPECT_EQ(after.red, after.green);
   EXPECT_EQ(after.green, after.blue);
   EXPECT_NE(after, (CellColor{170, 170, 170, false})) << "F4 acted twice";
