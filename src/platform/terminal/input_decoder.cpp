@@ -286,6 +286,15 @@ std::size_t InputDecoder::decodeOne(std::string_view bytes, std::vector<DecodedI
     if (bytes.size() < 2) return 0;
     if (bytes[1] == '[') return decodeCsi(bytes, out);
     if (bytes[1] == 'O') return decodeSs3(bytes, out);
+    if (bytes[1] == 'P') {
+      // A reply (ESC P 0/1 $/+ r ...) or Alt+Shift+P.
+      constexpr std::string_view kReplyForms[] = {"\x1bP1$r", "\x1bP0$r", "\x1bP1+r", "\x1bP0+r"};
+      for (std::string_view form : kReplyForms) {
+        std::size_t have = std::min(bytes.size(), form.size());
+        if (bytes.substr(0, have) != form.substr(0, have)) continue;
+        return have < form.size() ? 0 : decodeDcs(bytes, out);
+      }
+    }
     if (bytes[1] == kEsc || bytes[1] == '\x03' || bytes[1] == '\x1a') {
       // The Escape key, then a key or signal of its own.
       out.push_back(keyInput(makeKey(kScanEsc, false, 27), KeyAction::press, true));
@@ -414,6 +423,24 @@ std::size_t InputDecoder::decodeCsi(std::string_view bytes, std::vector<DecodedI
   }
   if (key) out.push_back(keyInput(*key, action, false));
   return length;
+}
+
+std::size_t InputDecoder::decodeDcs(std::string_view bytes, std::vector<DecodedInput>& out) {
+  constexpr std::size_t kLongestReply = 256;
+  std::size_t end = bytes.find("\x1b\\");
+  if (end == std::string_view::npos) return bytes.size() > kLongestReply ? bytes.size() : 0;
+  std::string_view body = bytes.substr(2, end - 2);
+  bool direct = false;
+  if (body.starts_with("1$r")) {
+    // The SGR we set, read back: a direct colour survives only where it is supported.
+    direct = body.find("2:1:2:3") != std::string_view::npos ||
+             body.find("2;1;2;3") != std::string_view::npos ||
+             body.find("2::1:2:3") != std::string_view::npos;
+  } else if (body.starts_with("1+r")) {
+    direct = true;  // the terminal has the capability we asked about (RGB or Tc)
+  }
+  out.push_back(signalInput(DecodedInput::Kind::directColorReply, direct ? 1 : 0));
+  return end + 2;
 }
 
 std::size_t InputDecoder::decodeSs3(std::string_view bytes, std::vector<DecodedInput>& out) {

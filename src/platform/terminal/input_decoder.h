@@ -31,6 +31,7 @@ struct DecodedInput {
     kittyFlagsReply,   // CSI ? flags u: the kitty keyboard protocol is there
     deviceAttributes,  // CSI ? ... c: the end of our start-up questions
     syncModeReply,     // CSI ? 2026 ; value $ y
+    directColorReply,  // DCS reply to our direct-colour questions: value 1 when supported
   };
   Kind kind = Kind::key;
   KeyEvent key{};
@@ -64,6 +65,7 @@ class InputDecoder {
   std::size_t decodeOne(std::string_view bytes, std::vector<DecodedInput>& out);
   std::size_t decodeCsi(std::string_view bytes, std::vector<DecodedInput>& out);
   std::size_t decodeSs3(std::string_view bytes, std::vector<DecodedInput>& out);
+  std::size_t decodeDcs(std::string_view bytes, std::vector<DecodedInput>& out);
 
   std::string pending_;
   TimePoint pendingSince_{};

@@ -31,6 +31,7 @@ ScreenFrame frameFromMachine(const Machine& m) {
     const FrameCell& cell = video.cells[i];
     frame.cells[i] = visibleCell(cell.glyph, cell.foreground, cell.background);
   }
+  frame.palette = textPaletteFromMachine(m);
   frame.cursorVisible = video.cursorVisible;
   frame.cursorColumn = video.cursorColumn;
   frame.cursorRow = video.cursorRow;
@@ -118,8 +119,19 @@ std::uint64_t rowHash(const ScreenCell* cells, int row, int columns) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(ColorDepth depth, bool synchronized)
-    : depth_(depth), synchronized_(synchronized) {
+std::string_view paletteResetSequence(PaletteControl control) {
+  switch (control) {
+    case PaletteControl::osc4:
+      return "\x1b]104\x1b\\";
+    case PaletteControl::linuxConsole:
+      return "\x1b]R";
+    default:
+      return {};
+  }
+}
+
+ScreenRenderer::ScreenRenderer(ColorDepth depth, bool synchronized, PaletteControl paletteControl)
+    : depth_(depth), synchronized_(synchronized), paletteControl_(paletteControl) {
   shown_.fill(unknownCell());
 }
 
@@ -131,6 +143,7 @@ void ScreenRenderer::setTerminalSize(int columns, int rows) {
 
 void ScreenRenderer::invalidate() {
   fullRepaint_ = true;
+  paletteSent_ = false;  // the terminal's colours may have been given back meanwhile
 }
 
 int ScreenRenderer::visibleRows() const {
@@ -185,8 +198,42 @@ void ScreenRenderer::moveTo(int row, int column) {
   cursor_ = {row, column};
 }
 
+void ScreenRenderer::sendPalette(const std::array<std::uint32_t, 16>& palette) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = palette[static_cast<std::size_t>(i)];
+    if (paletteSent_ && sentPalette_[static_cast<std::size_t>(i)] == rgb) continue;
+    // The terminal numbers colours red first, the PC blue first: swap bits 0 and 2.
+    const unsigned ansi = (i & 0xA) | (i >> 2 & 0x1) | (i << 2 & 0x4);
+    if (paletteControl_ == PaletteControl::linuxConsole) {
+      out_ += "\x1b]P";
+      out_ += kHex[ansi];
+      for (int shift = 20; shift >= 0; shift -= 4) out_ += kHex[rgb >> shift & 0xF];
+    } else {
+      out_ += "\x1b]4;";
+      appendNumber(out_, ansi);
+      out_ += ";rgb:";
+      for (int shift = 16; shift >= 0; shift -= 8) {
+        out_ += kHex[rgb >> (shift + 4) & 0xF];
+        out_ += kHex[rgb >> shift & 0xF];
+        if (shift != 0) out_ += '/';
+      }
+      out_ += "\x1b\\";
+    }
+  }
+  sentPalette_ = palette;
+  paletteSent_ = true;
+  indexedCache_.clear();
+}
+
 std::uint32_t ScreenRenderer::terminalColor(std::uint32_t rgb) {
   if (depth_ == ColorDepth::trueColor) return rgb;
+  if (depth_ == ColorDepth::ansi16 && paletteSent_) {
+    // The terminal's colours are the DAC's: a colour is the text colour that has it now.
+    for (int i = 0; i < 16; ++i) {
+      if (sentPalette_[static_cast<std::size_t>(i)] == rgb) return static_cast<std::uint32_t>(i);
+    }
+  }
   auto found = indexedCache_.find(rgb);
   if (found != indexedCache_.end()) return found->second;
   auto index = static_cast<std::uint8_t>(depth_ == ColorDepth::ansi16 ? nearestPcColor(rgb)
@@ -315,6 +362,10 @@ void ScreenRenderer::drawNotice() {
 
 std::string ScreenRenderer::render(const ScreenFrame& frame) {
   out_.clear();
+  if (depth_ == ColorDepth::ansi16 && paletteControl_ != PaletteControl::none &&
+      (!paletteSent_ || frame.palette != sentPalette_)) {
+    sendPalette(frame.palette);
+  }
   int rows = visibleRows();
   int columns = visibleColumns();
   if (fullRepaint_) {

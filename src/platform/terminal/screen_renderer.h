@@ -34,6 +34,8 @@ ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32
 
 struct ScreenFrame {
   std::array<ScreenCell, kScreenColumns * kScreenRows> cells{};
+  // The 16 text colours as the DAC shows them now (0xRRGGBB, PC order).
+  std::array<std::uint32_t, 16> palette{};
   bool cursorVisible = false;
   int cursorColumn = 1;  // 1-based
   int cursorRow = 1;
@@ -50,6 +52,13 @@ ScreenFrame frameFromMachine(const Machine& m);
 
 enum class ColorDepth { trueColor, indexed256, ansi16 };
 
+// How a 16-colour terminal's own colours are set to the DAC's: not at all, by OSC 4 (reset by
+// OSC 104), or by the Linux console's ESC ] P (reset by ESC ] R).
+enum class PaletteControl { none, osc4, linuxConsole };
+
+// What gives a terminal's 16 colours back as they were.
+std::string_view paletteResetSequence(PaletteControl control);
+
 // What the terminal can show, from COLORTERM and TERM: 24-bit where either says so, the 16
 // standard colours on the text consoles that know no more, 256 colours elsewhere.
 ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term);
@@ -64,7 +73,8 @@ int nearestPcColor(std::uint32_t rgb);
 // rows plus the rows that came into view.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColorDepth depth = ColorDepth::trueColor, bool synchronized = false);
+  explicit ScreenRenderer(ColorDepth depth = ColorDepth::trueColor, bool synchronized = false,
+                          PaletteControl paletteControl = PaletteControl::none);
   // Also forces a full repaint.
   void setTerminalSize(int columns, int rows);
   void invalidate();
@@ -85,9 +95,13 @@ class ScreenRenderer {
   std::uint32_t terminalColor(std::uint32_t rgb);
   void appendColor(std::uint32_t color, bool foreground);
   void drawNotice();
+  void sendPalette(const std::array<std::uint32_t, 16>& palette);
 
   ColorDepth depth_;
   bool synchronized_;
+  PaletteControl paletteControl_;
+  std::array<std::uint32_t, 16> sentPalette_{};
+  bool paletteSent_ = false;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool fullRepaint_ = true;

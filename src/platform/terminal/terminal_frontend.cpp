@@ -124,6 +124,15 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd() {
 
 void TerminalFrontEnd::start() {
   if (active_) return;
+  const char* termName = std::getenv("TERM");
+  const std::string_view term = termName == nullptr ? "" : termName;
+  if (term.empty() || term == "dumb") {
+    throw std::runtime_error(
+        "this terminal (TERM=" + std::string(term) +
+        ") cannot show the screen: run lvn in a terminal that understands escape sequences, or "
+        "use --script");
+  }
+  textConsole_ = terminal::colorDepthFor("", term) == terminal::ColorDepth::ansi16;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     throw std::runtime_error(
         "lvn: standard input and output must be a terminal to show the screen there");
@@ -177,7 +186,25 @@ void TerminalFrontEnd::start() {
   static constexpr std::string_view kHideCursor = "\x1b[?25l";
   writeAll(kAlternateScreen.data(), kAlternateScreen.size());
   writeAll(kHideCursor.data(), kHideCursor.size());
-  queryTerminal();
+  if (!queryTerminal()) {
+    throw std::runtime_error(
+        "the terminal did not answer its device attributes question within a second: it "
+        "cannot show the screen (TERM=" +
+        std::string(term) + ")");
+  }
+
+  const char* colorTerm = std::getenv("COLORTERM");
+  terminal::ColorDepth depth = terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term);
+  if (directColor_ && depth == terminal::ColorDepth::indexed256) {
+    depth = terminal::ColorDepth::trueColor;
+  }
+  // A 16-colour terminal gets the DAC's colours as its own, and its own back at the end.
+  terminal::PaletteControl paletteControl = terminal::PaletteControl::none;
+  if (depth == terminal::ColorDepth::ansi16) {
+    paletteControl =
+        term == "linux" ? terminal::PaletteControl::linuxConsole : terminal::PaletteControl::osc4;
+  }
+  renderer_ = std::make_unique<terminal::ScreenRenderer>(depth, synchronized_, paletteControl);
 
   // The kitty flags belong to the alternate screen's own stack: pushed after entering it.
   std::string enter(kAlternateScreen);
@@ -185,6 +212,7 @@ void TerminalFrontEnd::start() {
   enter += "\x1b[?25l\x1b[?7l\x1b[?1004h\x1b[0m\x1b[2J";
   std::string leave;
   if (synchronized_) leave += "\x1b[?2026l";
+  leave += terminal::paletteResetSequence(paletteControl);
   leave += "\x1b[?1004l";
   if (kitty_) leave += "\x1b[<u";
   leave += "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
@@ -193,19 +221,20 @@ void TerminalFrontEnd::start() {
   std::string_view rest = std::string_view(enter).substr(kAlternateScreen.size());
   writeAll(rest.data(), rest.size());
 
-  const char* colorTerm = std::getenv("COLORTERM");
-  const char* term = std::getenv("TERM");
-  terminal::ColorDepth depth =
-      terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term == nullptr ? "" : term);
-  renderer_ = std::make_unique<terminal::ScreenRenderer>(depth, synchronized_);
   updateSize();
 }
 
-void TerminalFrontEnd::queryTerminal() {
+bool TerminalFrontEnd::queryTerminal() {
   // The kitty keyboard protocol and synchronized output, then the primary device attributes,
   // which every terminal answers: a reply to the first before that one means support.
-  static constexpr std::string_view kQuery = "\x1b[?u\x1b[?2026$p\x1b[c";
-  writeAll(kQuery.data(), kQuery.size());
+  std::string query = "\x1b[?u\x1b[?2026$p";
+  if (!textConsole_) {
+    // Direct colour: an SGR set and read back (DECRQSS), and the RGB and Tc capabilities
+    // (XTGETTCAP). Terminals that know neither ignore them.
+    query += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\";
+  }
+  query += "\x1b[c";
+  writeAll(query.data(), query.size());
   auto giveUp = terminal::Clock::now() + std::chrono::milliseconds(1000);
   std::vector<terminal::DecodedInput> inputs;
   for (;;) {
@@ -226,6 +255,8 @@ void TerminalFrontEnd::queryTerminal() {
       using Kind = terminal::DecodedInput::Kind;
       if (input.kind == Kind::kittyFlagsReply) {
         kitty_ = true;
+      } else if (input.kind == Kind::directColorReply) {
+        directColor_ = directColor_ || input.value == 1;
       } else if (input.kind == Kind::syncModeReply) {
         synchronized_ = input.value == 1 || input.value == 2;
       } else if (input.kind == Kind::deviceAttributes) {
@@ -234,8 +265,9 @@ void TerminalFrontEnd::queryTerminal() {
         early_.push_back(input);
       }
     }
-    if (done) break;
+    if (done) return true;
   }
+  return false;
 }
 
 void TerminalFrontEnd::updateSize() {

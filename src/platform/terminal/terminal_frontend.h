@@ -35,7 +35,8 @@ class TerminalFrontEnd : public FrontEnd {
   void restore() override;
 
  private:
-  void queryTerminal();
+  // Asks what the terminal supports; false when it never answers.
+  bool queryTerminal();
   void handle(const terminal::DecodedInput& input, terminal::TimePoint now);
   void deliver(const std::vector<KeyEvent>& keys);
   // Hands queued keys to the keyboard controller: after a release, the next press waits for
@@ -55,6 +56,8 @@ class TerminalFrontEnd : public FrontEnd {
   std::uint64_t releaseFrame_ = 0;  // the frame in which the last release went out
   bool releasedInFrame_ = false;
   bool kitty_ = false;
+  bool directColor_ = false;
+  bool textConsole_ = false;  // the Linux console and the like: 16 colours, few questions
   bool synchronized_ = false;
   bool active_ = false;
   bool delivered_ = false;

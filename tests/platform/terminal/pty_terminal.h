@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -30,6 +31,9 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   std::string colorTerm;       // COLORTERM; empty leaves it unset
   bool kittyKeyboard = false;  // answer the kitty keyboard protocol's question
+  bool answerDirectColor = true;
+  bool silent = false;  // answer no question at all  // pass on libvterm's reply to the read-back
+                        // of a direct colour
   std::string directory = ".";
 };
 
@@ -175,6 +179,18 @@ class PtyTerminal {
 
   pid_t pid() const { return pid_; }
 
+  // Resizes the terminal; the kernel tells the program with SIGWINCH.
+  void resize(int columns, int rows) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.columns = columns;
+    options_.rows = rows;
+    vterm_set_size(vterm_, rows, columns);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
  private:
   static void onOutput(const char* bytes, std::size_t length, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
@@ -202,6 +218,17 @@ class PtyTerminal {
   CellColor convert(VTermColor color) {
     CellColor result;
     result.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color);
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx >= 16) {
+      // xterm's 256-colour table (libvterm's own cube has other levels).
+      static constexpr std::uint8_t kLevels[] = {0, 95, 135, 175, 215, 255};
+      int index = color.indexed.idx;
+      if (index >= 232) {
+        auto gray = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+        return CellColor{gray, gray, gray, false};
+      }
+      index -= 16;
+      return CellColor{kLevels[index / 36], kLevels[index / 6 % 6], kLevels[index % 6], false};
+    }
     vterm_screen_convert_color_to_rgb(screen_, &color);
     result.red = color.rgb.red;
     result.green = color.rgb.green;
@@ -252,10 +279,21 @@ class PtyTerminal {
           }
         }
         vterm_input_write(vterm_, chunk.data(), chunk.size());
+        if (!options_.answerDirectColor) {
+          // As a 256-colour terminal would: the direct colour did not stick.
+          std::string kept;
+          std::size_t from = 0;
+          for (std::size_t at; (at = replies_.find("\x1bP1$r", from)) != std::string::npos;) {
+            std::size_t end = replies_.find("\x1b\\", at);
+            kept += replies_.substr(from, at - from) + "\x1bP1$r0m\x1b\\";
+            from = end == std::string::npos ? replies_.size() : end + 2;
+          }
+          replies_ = kept + replies_.substr(from);
+        }
         reply += replies_;
         replies_.clear();
       }
-      if (!reply.empty()) type(reply);
+      if (!reply.empty() && !options_.silent) type(reply);
     }
   }
 
