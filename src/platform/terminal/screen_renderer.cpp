@@ -171,7 +171,7 @@ void ScreenRenderer::moveTo(int row, int column) {
   if (cursor_.row == row && cursor_.column == column) return;
   if (cursor_.row == row && row >= 0) {
     // Along the row: carriage return, or a relative or absolute column.
-    if (column == 0) {
+    if (column == 0 && originColumn_ == 0) {
       out_ += '\r';
     } else if (cursor_.column >= 0) {
       out_ += "\x1b[";
@@ -180,18 +180,20 @@ void ScreenRenderer::moveTo(int row, int column) {
       out_ += distance > 0 ? 'C' : 'D';
     } else {
       out_ += "\x1b[";
-      appendNumber(out_, static_cast<unsigned>(column + 1));
+      appendNumber(out_, static_cast<unsigned>(originColumn_ + column + 1));
       out_ += 'G';
     }
     cursor_.column = column;
     return;
   }
   out_ += "\x1b[";
-  if (row != 0 || column != 0) {
-    appendNumber(out_, static_cast<unsigned>(row + 1));
-    if (column != 0) {
+  const int terminalRow = originRow_ + row;
+  const int terminalColumn = originColumn_ + column;
+  if (terminalRow != 0 || terminalColumn != 0) {
+    appendNumber(out_, static_cast<unsigned>(terminalRow + 1));
+    if (terminalColumn != 0) {
       out_ += ';';
-      appendNumber(out_, static_cast<unsigned>(column + 1));
+      appendNumber(out_, static_cast<unsigned>(terminalColumn + 1));
     }
   }
   out_ += 'H';
@@ -302,12 +304,17 @@ void ScreenRenderer::drawCell(const ScreenCell& cell) {
 void ScreenRenderer::scroll(int shift) {
   int rows = visibleRows();
   if (!regionSet_) {
-    out_ += "\x1b[1;";
-    appendNumber(out_, static_cast<unsigned>(rows));
+    out_ += "\x1b[";
+    appendNumber(out_, static_cast<unsigned>(originRow_ + 1));
+    out_ += ';';
+    appendNumber(out_, static_cast<unsigned>(originRow_ + rows));
     out_ += 'r';
     regionSet_ = true;
     cursor_ = {};  // setting the region homes the cursor
   }
+  // The scroll moves whole terminal rows: in a wider terminal the row that comes in is filled
+  // in the current background, which must then be the black around the screen.
+  if (columns_ > kScreenColumns) setColors(ScreenCell{' ', kAnyColor, 0});
   int count = std::abs(shift);
   if (shift > 0) {
     // Content moves up: line feeds at the region's bottom row.
@@ -369,10 +376,15 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
   int rows = visibleRows();
   int columns = visibleColumns();
   if (fullRepaint_) {
-    out_ += "\x1b[0m\x1b[2J";
-    shown_.fill(unknownCell());
+    // A terminal larger than the screen shows it in the middle, on black.
+    originRow_ = std::max(0, (rows_ - kScreenRows) / 2);
+    originColumn_ = std::max(0, (columns_ - kScreenColumns) / 2);
+    out_ += "\x1b[0m";
     currentForeground_ = kUnknownColor;
     currentBackground_ = kUnknownColor;
+    setColors(ScreenCell{' ', kAnyColor, 0});
+    out_ += "\x1b[2J";
+    shown_.fill(unknownCell());
     cursor_ = {};
     regionSet_ = false;
     cursorShown_ = true;  // make sure the cursor's state is sent again

@@ -104,6 +104,8 @@ class ScreenRenderer {
   bool paletteSent_ = false;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
+  int originRow_ = 0;  // where the screen's top-left cell is in the terminal
+  int originColumn_ = 0;
   bool fullRepaint_ = true;
   bool regionSet_ = false;
   std::array<ScreenCell, kScreenColumns * kScreenRows> shown_{};

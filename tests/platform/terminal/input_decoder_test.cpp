@@ -123,6 +123,12 @@ TEST(TerminalInputTest, SequencesBecomeKeys) {
       {"\x1b[?1;2c", {signal(Kind::deviceAttributes)}},
       {"\x1b[?11u", {signal(Kind::kittyFlagsReply, 11)}},
       {"\x1b[?2026;2$y", {signal(Kind::syncModeReply, 2)}},
+      // Replies to the direct-colour questions, and Alt+Shift+P, which starts like them.
+      {"\x1bP1$r0;48:2::1:2:3m\x1b\\", {signal(Kind::directColorReply, 1)}},
+      {"\x1bP1$r0;48;5;16m\x1b\\", {signal(Kind::directColorReply, 0)}},
+      {"\x1bP1+r524742=38\x1b\\", {signal(Kind::directColorReply, 1)}},
+      {"\x1bP0+r524742\x1b\\", {signal(Kind::directColorReply, 0)}},
+      {"\x1bPq", {key(25, false, 0, KeyAction::press, true), typed(16, 'q')}},
       {"\x1b[O\x1b[I", {signal(Kind::focusOut), signal(Kind::focusIn)}},
       {"\x1b[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8z", {}},
       {"\x1b[12\x01", {typed(30, 1)}},  // a broken sequence leaves its stray byte

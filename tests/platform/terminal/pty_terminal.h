@@ -178,6 +178,14 @@ class PtyTerminal {
   }
 
   pid_t pid() const { return pid_; }
+  int columns() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_.columns;
+  }
+  int rows() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_.rows;
+  }
 
   // Resizes the terminal; the kernel tells the program with SIGWINCH.
   void resize(int columns, int rows) {
@@ -248,6 +256,40 @@ class PtyTerminal {
     return view;
   }
 
+  // The length of the longest prefix of `bytes` that ends with no escape sequence or UTF-8
+  // character unfinished.
+  static std::size_t wholePrefix(const std::string& bytes) {
+    std::size_t end = bytes.size();
+    // A UTF-8 character cut short.
+    std::size_t lead = end;
+    while (lead > 0 && end - lead < 4 &&
+           (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    if (lead > 0) {
+      auto first = static_cast<unsigned char>(bytes[lead - 1]);
+      std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (length > 1 && end - (lead - 1) < length) end = lead - 1;
+    }
+    // An escape sequence cut short.
+    std::size_t escape = bytes.rfind('\x1b', end == 0 ? 0 : end - 1);
+    if (escape != std::string::npos && escape < end) {
+      std::string_view rest(bytes.data() + escape, end - escape);
+      bool complete = rest.size() >= 2;
+      if (complete && (rest[1] == ']' || rest[1] == 'P')) {
+        // A string, unfinished unless ended by BEL (an ST would hold a later ESC).
+        complete = rest.find('\a') != std::string_view::npos;
+      } else if (complete && rest[1] == '[') {
+        complete = false;
+        for (std::size_t i = 2; i < rest.size(); ++i) {
+          if (rest[i] >= 0x40 && rest[i] <= 0x7E) complete = true;
+        }
+      }
+      if (!complete) end = escape;
+    }
+    return end;
+  }
+
   void readLoop() {
     char buffer[8192];
     while (!stop_) {
@@ -278,7 +320,12 @@ class PtyTerminal {
             at = output_.find("\x1b[?u", at + 1);
           }
         }
-        vterm_input_write(vterm_, chunk.data(), chunk.size());
+        // libvterm 0.1 loses track of a sequence or character split between two writes: it
+        // is given only whole ones, the rest waits for the next read.
+        held_.append(chunk);
+        std::size_t whole = wholePrefix(held_);
+        vterm_input_write(vterm_, held_.data(), whole);
+        held_.erase(0, whole);
         if (!options_.answerDirectColor) {
           // As a 256-colour terminal would: the direct colour did not stick.
           std::string kept;
@@ -309,6 +356,7 @@ class PtyTerminal {
   std::mutex mutex_;
   std::string output_;
   std::string replies_;
+  std::string held_;
   std::size_t answeredUpTo_ = 0;
 };
 

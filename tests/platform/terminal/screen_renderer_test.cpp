@@ -171,12 +171,15 @@ struct FakeTerminal {
     return cell;
   }
 
-  // Whether the terminal shows `frame` in its top-left corner (clipped to `rows` x `columns`).
+  // Whether the terminal shows `frame` (clipped to `rows` x `columns`) in its middle when it is
+  // larger than the screen, and in its top-left corner otherwise.
   void expectShows(const ScreenFrame& frame, int rows, int columns) {
+    const int firstRow = std::max(0, (height - kScreenRows) / 2);
+    const int left = std::max(0, (width - kScreenColumns) / 2);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         ScreenCell want = looks(frame.at(r, c));
-        ScreenCell got = looks(at(r, c));
+        ScreenCell got = looks(at(firstRow + r, left + c));
         // What shows: the glyph, and whichever colours that glyph lets be seen.
         if (want.foreground == kAnyColor) got.foreground = kAnyColor;
         if (want.background == kAnyColor) got.background = kAnyColor;
@@ -211,7 +214,8 @@ TEST(TerminalRenderTest, SendsOnlyWhatChanged) {
   for (auto& cell : frame.cells) cell = visibleCell(' ', kGray, 0);
   frame.at(2, 4) = visibleCell(0x01, kYellow, kBlue);  // ☺
   std::string first = renderer.render(frame);
-  EXPECT_LT(first.find("\x1b[0m\x1b[2J"), first.find(' ')) << "a first frame starts cleared";
+  EXPECT_LT(first.find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"), first.find(' '))
+      << "a first frame starts cleared to black";
   EXPECT_NE(first.find("\x1b[38;2;255;255;85;48;2;0;0;170m\u263A"), std::string::npos);
   EXPECT_EQ(renderer.render(frame), "");
 
@@ -251,24 +255,27 @@ TEST(TerminalRenderTest, HalfBlocksGoOutInTheFormThatKeepsTheColours) {
 }
 
 TEST(TerminalRenderTest, OneRowShiftGoesOutAsAScroll) {
+  // A terminal five rows taller: the screen is on its rows 3 to 27.
   ScreenRenderer renderer;
+  renderer.setTerminalSize(80, 30);
   FakeTerminal terminal(80, 30);
   std::string repaint = renderer.render(denseFrame(1, 0));
   terminal.feed(repaint);
 
   std::string down = renderer.render(denseFrame(1, 1));
-  EXPECT_EQ(down.rfind("\x1b[1;25r\x1b[25H\n", 0), 0u);
+  EXPECT_EQ(down.rfind("\x1b[3;27r\x1b[27H\n", 0), 0u);
   EXPECT_LT(down.size(), repaint.size() / 10);
   terminal.feed(down);
   terminal.expectShows(denseFrame(1, 1), 25, 80);
 
   std::string up = renderer.render(denseFrame(1, 0));
-  EXPECT_EQ(up.rfind("\x1b[H\x1bM", 0), 0u) << "the region is set once";
+  EXPECT_EQ(up.rfind("\x1b[3H\x1bM", 0), 0u) << "the region is set once";
   EXPECT_LT(up.size(), repaint.size() / 10);
   terminal.feed(up);
   terminal.expectShows(denseFrame(1, 0), 25, 80);
-  // Rows below the screen are outside the scroll region and never touched.
-  EXPECT_EQ(terminal.at(27, 0).glyph, ' ');
+  // Rows outside the screen are outside the scroll region and never touched.
+  EXPECT_EQ(terminal.at(28, 0).glyph, ' ');
+  EXPECT_EQ(terminal.at(1, 0).glyph, ' ');
 }
 
 TEST(TerminalRenderTest, ReplayedOutputAlwaysShowsTheLatestFrame) {

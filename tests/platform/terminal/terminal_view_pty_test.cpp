@@ -87,14 +87,31 @@ class TerminalViewTest : public ::testing::TestWithParam<ViewCase> {
            std::abs(a.blue - b.blue) <= t;
   }
 
-  // Compares the whole 80x25 screen with document rows top..top+24 in `mode`.
+  // Compares the whole 80x25 screen, in the middle of the terminal, with document rows
+  // top..top+24 in `mode`; around it the terminal must be black.
   ::testing::AssertionResult showsRows(PtyTerminal& terminal, int top, Mode mode) {
     const bool colours = !(GetParam().depth.paletteIndex && mode == Mode::gray);
+    const int rowOffset = (terminal.rows() - 25) / 2;
+    const int columnOffset = (terminal.columns() - 80) / 2;
+    for (int r = 0; r < terminal.rows(); ++r) {
+      for (int c = 0; c < terminal.columns(); ++c) {
+        if (r >= rowOffset && r < rowOffset + 25 && c >= columnOffset && c < columnOffset + 80) {
+          continue;
+        }
+        ScreenCellView cell = terminal.cell(r, c);
+        if (cell.codePoint != ' ' || cell.background.isDefault ||
+            !near(cell.background, shownAs(terminal, kBlack))) {
+          return ::testing::AssertionFailure()
+                 << "outside the screen, row " << r << " column " << c << " is not black\n"
+                 << terminal.screenText();
+        }
+      }
+    }
     for (int r = 0; r < 25; ++r) {
       char text[16];
       std::snprintf(text, sizeof text, "%03d", top + r);
       for (int c = 0; c < 80; ++c) {
-        ScreenCellView cell = terminal.cell(r, c);
+        ScreenCellView cell = terminal.cell(rowOffset + r, columnOffset + c);
         // Expected glyph and the colours that can be seen.
         std::uint32_t glyph = ' ';
         CellColor foreground = kLightGray, background = kBlack;
