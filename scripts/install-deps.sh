@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format tmux pkg-config libvterm-dev)
+          clang-format tmux git man-db groff-base mandoc dpkg-dev file
+          pkg-config libvterm-dev  # the terminal tests read the screen back through libvterm
+          chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,55 +1,36 @@
-// lvn-pack: works on the content file. `extract` writes one section exactly as the menu's work
-// file would hold it, using the menu's own content-file operations.
+// lvn-pack: makes, takes apart and checks the content file, with the menu's own content-file and
+// loader operations, so what it reports is what the menu will do.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/pack.h"
+#include "common/tool_support.h"
 #include "content/content_file.h"
 #include "platform/runtime_error.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: lvn-pack extract LVN_DAT N [-o OUT]\n"
-    "\n"
-    "  extract   writes section N (1 to 255) of the content file LVN_DAT as the menu's work\n"
-    "            file would hold it: lines cut to 80 characters, CR LF line ends, the\n"
-    "            separator line included. '-o -' or no -o writes to standard output.\n";
+using lvn::tools::Arguments;
+using lvn::tools::ToolError;
+using lvn::tools::UsageError;
+namespace pack = lvn::pack;
 
-int usageError(std::string_view problem) {
-  std::cerr << "lvn-pack: " << problem << "\n" << kUsage;
-  return 2;
+constexpr int kFailed = 1;
+
+std::vector<std::string> expectPositional(const Arguments& args, std::size_t count,
+                                          std::string_view what) {
+  std::vector<std::string> positional = args.positional();
+  if (positional.size() != count) throw UsageError{std::string(what)};
+  return positional;
 }
-
-// A private directory for the work file, removed again on every way out.
-class WorkDirectory {
- public:
-  WorkDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lvn-pack-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~WorkDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 bool parseSectionNumber(std::string_view text, int& section) {
   if (text.empty() || text.size() > 3) return false;
@@ -63,81 +44,186 @@ bool parseSectionNumber(std::string_view text, int& section) {
   return true;
 }
 
-int extractCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> positional;
-  std::string output = "-";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) return usageError("-o needs a file name");
-      output = args[++i];
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      return usageError("unknown option: " + args[i]);
-    } else {
-      positional.push_back(args[i]);
+int buildCommand(Arguments& args) {
+  const std::string output = args.value("-o").value_or("lvn.dat");
+  pack::BuildOptions options;
+  options.cutLongLines = args.flag("--cut");
+  const std::string directory = expectPositional(args, 1, "build takes one DIR")[0];
+  std::vector<pack::Problem> problems;
+  const std::string content = pack::buildPack(directory, options, problems);
+  for (const pack::Problem& problem : problems) {
+    std::cerr << "lvn-pack: " << pack::describe(problem) << "\n";
+  }
+  if (pack::checkStatus(problems) == 2) {
+    std::cerr << "lvn-pack: nothing written\n";
+    return kFailed;
+  }
+  lvn::tools::writeFileAtomically(output, content);
+  return 0;
+}
+
+pack::PackReport readPack(const std::string& path) {
+  const std::string bytes = lvn::tools::readWholeFile(path);
+  return pack::analysePack(bytes, path);
+}
+
+int listCommand(Arguments& args) {
+  const std::string path = expectPositional(args, 1, "list takes one LVN_DAT")[0];
+  const pack::PackReport report = readPack(path);
+  std::printf("%3s  %-32s %-4s %6s %7s %5s  %s\n", "#", "menu item", "kind", "lines", "longest",
+              "rows", "first line");
+  for (const pack::SectionSummary& section : report.sections) {
+    const std::string item = section.item.empty() ? "-" : section.item;
+    const std::string rows =
+        section.documentRows > 0 ? std::to_string(section.documentRows) : std::string("-");
+    std::printf("%3d  %-32s %-4s %6d %7zu %5s  %s\n", section.number, item.c_str(),
+                section.hasEscape ? "ansi" : "text", section.lines, section.longestLine,
+                rows.c_str(), lvn::tools::displaySafely(section.firstText, 40).c_str());
+  }
+  if (std::fflush(stdout) != 0) throw ToolError{"cannot write standard output"};
+  return 0;
+}
+
+int checkCommand(Arguments& args) {
+  const bool json = args.flag("--json");
+  const std::string path = expectPositional(args, 1, "check takes one LVN_DAT")[0];
+  const pack::PackReport report = readPack(path);
+  const int status = pack::checkStatus(report.findings);
+  int errors = 0;
+  for (const pack::Problem& finding : report.findings) {
+    errors += finding.severity == pack::Severity::error ? 1 : 0;
+  }
+  const int warnings = static_cast<int>(report.findings.size()) - errors;
+  if (json) {
+    std::string out = "{\"file\": " + lvn::tools::jsonString(path) +
+                      ", \"status\": " + std::to_string(status) +
+                      ", \"sections\": " + std::to_string(report.sections.size()) +
+                      ", \"errors\": " + std::to_string(errors) +
+                      ", \"warnings\": " + std::to_string(warnings) + ", \"findings\": [";
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+      const pack::Problem& finding = report.findings[i];
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += std::string("{\"severity\": \"") +
+             (finding.severity == pack::Severity::error ? "error" : "warning") +
+             "\", \"line\": " + std::to_string(finding.line) +
+             ", \"section\": " + std::to_string(finding.section) +
+             ", \"message\": " + lvn::tools::jsonString(finding.message) + "}";
+    }
+    out += report.findings.empty() ? "]}\n" : "\n]}\n";
+    std::cout << out;
+  } else {
+    for (const pack::Problem& finding : report.findings) {
+      std::cout << pack::describe(finding) << "\n";
+    }
+    std::cout << path << ": " << report.sections.size() << " sections, " << errors
+              << (errors == 1 ? " error, " : " errors, ") << warnings
+              << (warnings == 1 ? " warning\n" : " warnings\n");
+  }
+  std::cout.flush();
+  if (!std::cout) throw ToolError{"cannot write standard output"};
+  return status;
+}
+
+int unpackCommand(Arguments& args) {
+  const std::vector<std::string> positional =
+      expectPositional(args, 2, "unpack takes LVN_DAT and DIR");
+  const pack::PackReport report = readPack(positional[0]);
+  namespace fs = std::filesystem;
+  const fs::path target(positional[1]);
+  std::error_code status;
+  if (fs::exists(target, status) && !fs::is_empty(target, status)) {
+    throw ToolError{"cannot unpack into " + target.string() + ": it is not an empty folder"};
+  }
+  // Everything goes into a private folder first, which is renamed into place when complete.
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+  std::string temporary = (target.has_parent_path() ? target.parent_path() : fs::path("."))
+                              .append('.' + target.filename().string() + ".XXXXXX")
+                              .string();
+  if (mkdtemp(temporary.data()) == nullptr) {
+    throw ToolError{"cannot unpack into " + target.string() + ": " + std::strerror(errno)};
+  }
+  try {
+    for (const pack::UnpackedFile& file : pack::unpackPack(report)) {
+      lvn::tools::writeFileAtomically((fs::path(temporary) / file.name).string(), file.bytes);
+    }
+    fs::permissions(temporary, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      throw ToolError{"cannot unpack into " + target.string() + ": " + std::strerror(errno)};
+    }
+  } catch (...) {
+    fs::remove_all(temporary, status);
+    throw;
+  }
+  for (const pack::SectionSummary& section : report.sections) {
+    if (!section.hasSeparator) {
+      std::cerr << "lvn-pack: warning: section " << section.number
+                << " ends at the end of the file without its separator line\n";
     }
   }
-  if (positional.size() != 2) return usageError("extract takes LVN_DAT and N");
+  return 0;
+}
+
+int extractCommand(Arguments& args) {
+  const std::string output = args.value("-o").value_or("-");
+  const std::vector<std::string> positional =
+      expectPositional(args, 2, "extract takes LVN_DAT and N");
   int section = 0;
   if (!parseSectionNumber(positional[1], section)) {
-    return usageError("N must be a section number from 1 to 255, not " + positional[1]);
+    throw UsageError{"N must be a section number from 1 to 255, not " + positional[1]};
   }
   const std::string& contentPath = positional[0];
-
-  WorkDirectory work;
-  if (work.path().empty()) {
-    std::cerr << "lvn-pack: cannot create a work directory: " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  const std::string extractPath = (work.path() / lvn::kExtractFileName).string();
   std::string bytes;
+  std::string lastLine;
+  int lines = 0;
   try {
     lvn::resetContentFileState();
     lvn::openContentFile(contentPath);
-    lvn::extractAnsiSection(section, extractPath);
-    std::ifstream in(extractPath, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read back the extracted section");
+    lines = lvn::copySection(section, [&](std::string_view line) {
+      bytes.append(line);
+      bytes += "\r\n";
+      lastLine = line;
+    });
   } catch (const lvn::RuntimeErrorReport& report) {
-    std::cerr << "lvn-pack: " << report.message() << "\n";
-    return 1;
-  } catch (const std::exception& error) {
-    std::cerr << "lvn-pack: " << error.what() << "\n";
-    return 1;
+    throw ToolError{report.message()};
   }
-  if (bytes.empty()) {
-    std::cerr << "lvn-pack: " << contentPath << " has no section " << section << "\n";
-    return 1;
+  if (lines == 0) {
+    throw ToolError{contentPath + " has no section " + std::to_string(section)};
   }
-  if (bytes.size() < 3 || bytes.compare(bytes.size() - 3, 3, "\xF8\r\n") != 0 ||
-      (bytes.size() > 3 && bytes[bytes.size() - 4] != '\n')) {
+  if (lastLine != lvn::kSectionSeparator) {
     std::cerr << "lvn-pack: warning: section " << section
               << " ends at the end of the file without its separator line\n";
   }
-
-  std::FILE* file = output == "-" ? stdout : std::fopen(output.c_str(), "wb");
-  bool written =
-      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = (file == stdout ? std::fflush(file) == 0 : file != nullptr && std::fclose(file) == 0) &&
-            written;
-  if (!written) {
-    std::cerr << "lvn-pack: cannot write " << (output == "-" ? "standard output" : output) << ": "
-              << std::strerror(errno) << "\n";
-    return 1;
-  }
+  lvn::tools::writeFileAtomically(output, bytes);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usageError("no command");
-  const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "extract") return extractCommand(args);
-  // build, list and check are to come.
-  return usageError("unknown command: " + std::string(command));
+  const std::vector<lvn::tools::Subcommand> commands = {
+      {"build", "DIR [-o LVN_DAT] [--cut]",
+       "  writes the content file (default lvn.dat) from DIR/manifest.txt: one line per section\n"
+       "  in order, 'text FILE' or 'ansi FILE', blank and '#' lines ignored. Refuses a line over\n"
+       "  80 characters (--cut cuts it), a separator line inside a section and a 0x1A inside a\n"
+       "  text; leaves the SAUCE record of ANSI files out.\n",
+       buildCommand},
+      {"list", "LVN_DAT",
+       "  one row per section: the menu item that shows it, text or ANSI, lines, longest line,\n"
+       "  document rows once loaded, the first line.\n",
+       listCommand},
+      {"check", "LVN_DAT [--json]",
+       "  reports what the menu would lose or show wrongly. Status 0 clean, 1 warnings only,\n"
+       "  2 errors.\n",
+       checkCommand},
+      {"unpack", "LVN_DAT DIR",
+       "  writes every section to DIR (a new or empty folder) with a manifest.txt; build gives\n"
+       "  the same content file back.\n",
+       unpackCommand},
+      {"extract", "LVN_DAT N [-o OUT]",
+       "  writes section N (1 to 255) as the menu's work file would hold it: lines cut to 80\n"
+       "  characters, CR LF line ends, the separator line included. '-o -' or no -o writes to\n"
+       "  standard output.\n",
+       extractCommand},
+  };
+  return lvn::tools::runSubcommands("lvn-pack", commands, argc, argv);
 }

@@ -54,6 +54,14 @@ void openContentFile(const std::string& path) {
   if (!state.contentFile.open(path)) fileError("openContentFile", path, kErrorFileNotFound);
 }
 
+void openContentMemory(std::string_view bytes, const std::string& name) {
+  ContentFileState& state = contentFileState();
+  state.contentFile.close();
+  if (!state.contentFile.openMemory(bytes, name)) {
+    fileError("openContentFile", name, kErrorHeapOverflow);
+  }
+}
+
 void skipSections(int n) {
   ContentFileState& state = contentFileState();
   state.sectionCounter = 1;
@@ -85,13 +93,21 @@ void extractAnsiSection(int n, const std::string& extractPath) {
   if (!state.extractFile.create(extractPath)) {
     fileError("extractAnsiSection", extractPath, kErrorAccessDenied);
   }
+  copySection(n, [&state](std::string_view line) { state.extractFile.writeLine(line); });
+  state.extractFile.close();
+}
+
+int copySection(int n, const SectionLineSink& sink) {
+  ContentFileState& state = contentFileState();
   skipSections(n);
+  int count = 0;
   while (!isSeparator(state.currentLine)) {
     if (!readNextLine(state)) break;
-    state.extractFile.writeLine(state.currentLine);
+    sink(state.currentLine);
+    ++count;
   }
   state.contentFile.close();
-  state.extractFile.close();
+  return count;
 }
 
 }  // namespace lvn

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 
@@ -34,6 +36,9 @@ void resetContentFileState();
 
 // Opens the content file for reading from its start; failure is a runtime error.
 void openContentFile(const std::string& path = kContentFileName);
+// Opens content already in memory, read exactly as the file would be; `bytes` must outlive the
+// reading and `name` stands for it in messages.
+void openContentMemory(std::string_view bytes, const std::string& name);
 // From the start of the file, moves the read position to the first line of section n. The end
 // of the file ends the search (the position then stays at the end).
 void skipSections(int n);
@@ -46,5 +51,9 @@ int readTextSection(int n, ReaderLines& readerLines);
 // lines cut to 80 characters), then closes the content file and the work file. A missing
 // section leaves the work file empty.
 void extractAnsiSection(int n, const std::string& extractPath = kExtractFileName);
+// The same copy handed line by line (no line end) to `sink` instead of a file; closes the content
+// file. Gives back the number of lines handed over.
+using SectionLineSink = std::function<void(std::string_view line)>;
+int copySection(int n, const SectionLineSink& sink);
 
 }  // namespace lvn

@@ -1,19 +1,28 @@
-// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat.
+// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat, or with
+// --demo on the demo pack in a private temporary directory.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/demo_pack.h"
 #include "platform/frontend.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
+#include "platform/text_file.h"
+#include "platform/version.h"
 #include "shell/shell.h"
 
 namespace {
@@ -22,9 +31,12 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--terminal | --window | --script FILE]\n"
+    "Usage: lvn [--demo] [--terminal | --window | --script FILE] [ANSI_FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
+    "With files, shows each in the menu's ANSI viewer instead (Esc or Enter: the next one);\n"
+    "a directory stands for its *.ans files in name order.\n"
     "\n"
+    "  --demo         open the demo pack that comes with lvn, from any directory\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
     "  --window       show it in a window\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
@@ -36,7 +48,56 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  std::vector<std::string> files;  // ANSI files to view instead of the menu
+  bool demo = false;
 };
+
+#ifndef LVN_DEMO_FALLBACK
+#define LVN_DEMO_FALLBACK ""
+#endif
+
+constexpr int kUnreadableStatus = 1;
+
+bool hasAnsExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".ans";
+}
+
+// The files named on the command line, each directory replaced by its *.ans files in name
+// order, every one checked to be readable before the screen is taken over.
+bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  for (const std::string& argument : arguments) {
+    std::error_code error;
+    if (fs::is_directory(argument, error)) {
+      std::vector<std::string> found;
+      for (const fs::directory_entry& entry : fs::directory_iterator(argument, error)) {
+        if (entry.is_regular_file(error) && hasAnsExtension(entry.path())) {
+          found.push_back(entry.path().string());
+        }
+      }
+      if (error) {
+        std::cerr << "lvn: cannot read " << argument << ": " << error.message() << "\n";
+        return false;
+      }
+      if (found.empty()) {
+        std::cerr << "lvn: " << argument << " holds no .ans files\n";
+        return false;
+      }
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+      continue;
+    }
+    lvn::TextFileReader reader;
+    if (!reader.open(argument)) {
+      std::cerr << "lvn: cannot read " << argument << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+    files.push_back(argument);
+  }
+  return true;
+}
 
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
@@ -63,7 +124,7 @@ class RestoreGuard {
   lvn::FrontEnd& frontEnd_;
 };
 
-int runWith(lvn::FrontEnd& frontEnd) {
+int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   lvn::resetMachine();
   lvn::resetConsole();
   lvn::resetContentFileState();
@@ -72,7 +133,7 @@ int runWith(lvn::FrontEnd& frontEnd) {
   try {
     lvn::attachFrontEnd(&frontEnd);
     frontEnd.start();
-    const int status = lvn::runProgram();
+    const int status = files.empty() ? lvn::runProgram() : lvn::viewAnsiFiles(files);
     guard.restore();
     return status;
   } catch (const lvn::RuntimeErrorReport& report) {
@@ -102,10 +163,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "lvn " LVN_VERSION "\n";
+      std::cout << lvn::versionLine("lvn") << "\n";
       return 0;
     }
-    if (arg == "--terminal") {
+    if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--terminal") {
       options.display = Display::terminal;
     } else if (arg == "--window") {
       options.display = Display::window;
@@ -113,10 +176,17 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return usageError("--script needs a FILE");
       options.display = Display::script;
       options.scriptPath = argv[++i];
-    } else {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return usageError("unknown argument '" + std::string(arg) + "'");
+    } else {
+      options.files.emplace_back(arg);
     }
   }
+  if (options.demo && !options.files.empty()) {
+    return usageError("--demo opens the demo pack; it takes no files");
+  }
+  std::vector<std::string> files;
+  if (!expandFiles(options.files, files)) return kUnreadableStatus;
 
   if (options.display == Display::window) {
     std::cerr << "lvn: the window front-end is not available yet\n";
@@ -139,5 +209,20 @@ int main(int argc, char** argv) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
   }
-  return runWith(*frontEnd);
+  std::optional<lvn::DemoDirectory> demo;
+  if (options.demo) {
+    const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+    if (pack.empty()) {
+      std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
+                << "/lvn.dat beside the program's bin directory)\n";
+      return 1;
+    }
+    try {
+      demo.emplace(pack);
+    } catch (const std::exception& error) {
+      std::cerr << "lvn: " << error.what() << "\n";
+      return 1;
+    }
+  }
+  return runWith(*frontEnd, files);
 }

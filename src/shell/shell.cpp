@@ -1,12 +1,14 @@
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "ansi/document.h"
 #include "ansi/viewer.h"
 #include "platform/console.h"
+#include "platform/runtime_error.h"
 
 namespace lvn::assets {
 extern const std::array<std::uint8_t, 4000> kMenuBackgroundBin;
@@ -62,6 +64,12 @@ constexpr int kLoadingRow = 14;
 constexpr char kAuthorBoth[] = "Brindleworth and Quennic";
 constexpr char kAuthorOne[] = "Brindleworth";
 
+// One space, assigned as a character: GCC 12 at -O3 reports a false -Wrestrict when a
+// one-character literal is assigned to a std::string (GCC bug 105329).
+void setBlank(std::string& text) {
+  text.assign(1, ' ');
+}
+
 void writeAt(const MenuLine& line) {
   consoleGotoXY(kMenuColumn, line.row);
   consoleWrite(line.label);
@@ -69,12 +77,12 @@ void writeAt(const MenuLine& line) {
 
 // Copies the work file's section into the document and shows it in the viewer.
 void viewAnsiSection(int section) {
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
   extractAnsiSection(section);
   // A work file that cannot be opened leaves an empty document, which the viewer still shows.
   static_cast<void>(loadAnsiFile(kExtractFileName));
   viewDocument(1);
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
 }
 
 void readIntoReader(int section, const char* author, int shortenBy) {
@@ -103,6 +111,20 @@ const ScreenImage& readerFrameScreen() {
   return assets::kReaderFrameBin;
 }
 
+SectionUse sectionUse(int section) {
+  // Main-menu item n opens section n (items 1 to 9); the selections' entries open 10 to 14.
+  if (section >= 1 && section < kFirstSelectionSection) {
+    return {std::string(kMainMenuItems[section - 1].label), section == 2};
+  }
+  const int entry = section - kFirstSelectionSection + 1;
+  if (entry >= 1 && entry < kSelectionsEntryCount) {
+    return {std::string(kMainMenuItems[kFirstSelectionSection - 1].label) + " > " +
+                std::string(kSelectionsEntries[entry - 1].label),
+            true};
+  }
+  return {};
+}
+
 void drawScreenImage(const ScreenImage& image) {
   std::memcpy(videoMemoryForWriting(), image.data(), image.size());
 }
@@ -128,9 +150,27 @@ int runProgram() {
   return 0;
 }
 
+int viewAnsiFiles(const std::vector<std::string>& paths) {
+  consoleSetTextBackground(0);
+  consoleClearWindow();
+  setCursorShape(0x20, 0x20);
+  for (const std::string& path : paths) {
+    if (!loadAnsiFile(path)) {
+      const int error = errno;
+      runtimeError(runtimeErrorNumberForErrno(error, kErrorFileNotFound), "loadAnsiFile",
+                   path + ": " + std::strerror(error));
+    }
+    viewDocument(1);
+  }
+  consoleSetTextColor(7);
+  setCursorShape(6, 7);
+  consoleClearWindow();
+  return 0;
+}
+
 void showMainMenu() {
   ShellState& state = shell();
-  state.readerAuthor = " ";
+  setBlank(state.readerAuthor);
   while (state.lastKey != kKeyEnter) {
     state.lastKey = kKeyBlank;
     consoleSetTextBackground(0);
@@ -185,7 +225,7 @@ void showMainMenu() {
       readIntoReader(state.menuSelection, kAuthorBoth, 0);
       break;
   }
-  std::fill(state.readerLines.begin() + 1, state.readerLines.end(), " ");
+  std::for_each(state.readerLines.begin() + 1, state.readerLines.end(), setBlank);
   state.lastKey = kKeyBlank;
 }
 
@@ -275,7 +315,7 @@ void showTextReader() {
         break;
     }
   }
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
   consoleSetWindow(1, 1, 80, 25);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "content/content_file.h"
 #include "platform/machine.h"
@@ -22,6 +23,15 @@ inline constexpr std::uint8_t kMainMenuItemCount = 11;
 inline constexpr std::uint8_t kMainMenuRightStop = 10;  // Right stops before "Exit"
 inline constexpr std::uint8_t kSelectionsEntryCount = 6;
 inline constexpr int kMenuColumn = 54;
+
+// What the menus do with section `section` of the content file: the item that shows it (empty
+// for a section no item shows) and whether it is shown as ANSI art or in the text reader.
+struct SectionUse {
+  std::string item;
+  bool ansi = false;
+};
+inline constexpr int kSectionsInUse = 14;
+SectionUse sectionUse(int section);
 
 // The last entry that may reach the reader's bottom row.
 inline constexpr std::uint8_t kMaxReaderLimit = kReaderLineCount - 1;
@@ -45,6 +55,10 @@ void drawScreenImage(const ScreenImage& image);
 // The program: background, menu passes until the user leaves, then the screen restored.
 // Gives back the exit code.
 int runProgram();
+// Shows each ANSI file in the viewer in turn, loaded as the menu loads its work file; Esc or
+// Enter goes on to the next. Ends like runProgram and gives back the exit code. A file that
+// cannot be opened is a runtime error naming it.
+int viewAnsiFiles(const std::vector<std::string>& paths);
 // One pass of the main menu and of the chosen item; menuSelection becomes 0 when the user leaves.
 void showMainMenu();
 // Zorvath's selections until the user goes back.

@@ -96,6 +96,27 @@ TEST_F(ContentFileTest, ExtractWritesTheSectionWithCrLfAndItsSeparator) {
   EXPECT_FALSE(contentFileState().extractFile.isOpen());
 }
 
+// Content in memory, handed line by line, gives exactly what the work file would hold.
+TEST_F(ContentFileTest, CopySectionHandsOverWhatExtractWrites) {
+  const std::string content = "text\r\n" + kSep + "\r\n\x1b[1;31mRED\rplain\n\r\n" +
+                              std::string(90, 'x') + "\r\n" + kSep + "\r\nlast";
+  writeFile("lvn.dat", content);
+  const int lineCounts[] = {2, 4, 1, 0};  // the last section has no separator, then none
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    std::string handed;
+    openContentMemory(content, "lvn.dat");
+    const int count = copySection(n, [&handed](std::string_view line) {
+      handed.append(line);
+      handed += "\r\n";
+    });
+    contentFileState().currentLine = " ";
+    EXPECT_FALSE(contentFileState().contentFile.isOpen());
+    EXPECT_EQ(handed, extractSection(n));
+    EXPECT_EQ(count, lineCounts[n - 1]);
+  }
+}
+
 TEST_F(ContentFileTest, ExtractTruncatesAnOldWorkFile) {
   writeFile("DaANSI", std::string(1000, 'z'));
   writeFile("lvn.dat", joinLines({"new", kSep}));

@@ -81,4 +81,35 @@ status=$?
 [ $status -eq 0 ] || fail "the demo tour exits $status: $(cat err.txt)"
 grep -q "Exit" demo_end.txt || fail "the demo tour does not end on the main menu"
 
+# lvn FILE...: each piece in the viewer, Down scrolls, Esc goes on, status 0 after the last.
+mkdir pieces
+for i in $(seq 40); do printf '\e[1;3%dmline %d\r\n' $((i % 7 + 1)) "$i"; done >pieces/a.ans
+printf 'second piece\r\n' >pieces/b.ANS
+printf 'not art\r\n' >pieces/notes.txt
+printf 'wait 2\nshot v1.txt\nhold Down 10\nshot v2.txt\ntap Esc\nwait 2\nshot v3.txt\ntap Enter\n' \
+  >pieces.txt
+"$lvn" --script pieces.txt pieces/a.ans pieces/b.ANS >out.txt 2>err.txt
+status=$?
+[ $status -eq 0 ] || fail "two files exit $status: $(cat err.txt)"
+[ "$(head -1 v1.txt | tr -d ' ')" = "line1" ] || fail "the first file shows from its top"
+[ "$(head -1 v2.txt | tr -d ' ')" != "line1" ] || fail "Down does not scroll the file"
+[ "$(head -1 v3.txt | tr -d ' ')" = "secondpiece" ] || fail "Esc does not go to the next file"
+# A directory is its .ans files in name order: the same two pieces.
+rm -f v3.txt
+"$lvn" --script pieces.txt pieces >out.txt 2>err.txt
+[ $? -eq 0 ] || fail "a directory exits non-zero: $(cat err.txt)"
+[ "$(head -1 v3.txt | tr -d ' ')" = "secondpiece" ] || fail "the directory's second .ans file"
+"$lvn" --script pieces.txt pieces/a.ans missing.ans >out.txt 2>err.txt
+[ $? -eq 1 ] || fail "a missing file does not exit 1"
+grep -q "^lvn: cannot read missing.ans: No such file" err.txt || fail "missing file: '$(cat err.txt)'"
+printf 'x' >locked.ans && chmod 000 locked.ans
+if ! cat locked.ans >/dev/null 2>&1; then
+  "$lvn" --script pieces.txt locked.ans >out.txt 2>err.txt
+  [ $? -eq 1 ] || fail "an unreadable file does not exit 1"
+  grep -q "^lvn: cannot read locked.ans: Permission denied" err.txt || fail "unreadable: '$(cat err.txt)'"
+fi
+mkdir empty
+"$lvn" --script pieces.txt empty >out.txt 2>err.txt
+[ $? -eq 1 ] || fail "a folder without .ans files does not exit 1"
+
 finish lvn

@@ -132,7 +132,7 @@ TEST_F(MenuViewsTest, EveryPickOpensScrollsAndReturnsToItsEntry) {
     script +=
         "tap Enter\n"
         "wait 3\n"
-        "hold PgDn 200\n"
+        "hold PgDn 800\n"  // one frame a row: enough for the tallest pick
         "wait 3\n"
         "shot viewer_end.bin\n"
         "tap Enter\n"

@@ -3,6 +3,7 @@
 set -u
 build="$1"
 render="$build/lvn-render"
+set -- "$1" "${2:-$(dirname "$0")/../..}"
 source "$(dirname "$0")/../check_helpers.sh"
 
 printf 'AB\r\n' >"$work/ab.ans"
@@ -53,8 +54,65 @@ expect_status 2 "unknown format" "$render" "$work/ab.ans" --format png2
 expect_status 2 "unknown option" "$render" "$work/ab.ans" --frobnicate
 expect_status 2 "bad colours" "$render" "$work/ab.ans" --colors 256
 expect_status 2 "missing -o value" "$render" "$work/ab.ans" -o
-expect_status 2 "two inputs" "$render" "$work/ab.ans" "$work/ab.ans"
+expect_status 2 "two inputs without -o DIR/" "$render" "$work/ab.ans" "$work/tall.ans"
+expect_status 2 "--blink with --bright" "$render" "$work/ab.ans" --blink --bright
+expect_status 2 "bad -j" "$render" "$work/ab.ans" -o "$work/j/" -j 0
 expect_status 0 "help" "$render" --help
 contains "help on stdout" "$work/out" "usage: lvn-render"
+
+# SAUCE: a 128-byte record after 0x1A; its flag bit 0 (iCE colours) means bright backgrounds.
+sauce() {  # title author group date flags
+  printf '\x1aSAUCE00%-35s%-20s%-20s%-8s' "$1" "$2" "$3" "$4"
+  printf '\0\0\0\0\x01\x01\x50\0\x19\0\0\0\0\0\0%b' "$5"
+  printf 'IBM VGA\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+}
+{ printf '\e[5;44mZ\r\n'; sauce "Night Shift" "Quill" "Lantern" "19960401" '\x03'; } >"$work/ice.ans"
+{ printf '\e[5;44mZ\r\n'; sauce "Day" "Quill" "" "19960402" '\x00'; } >"$work/plain.ans"
+[ "$(wc -c <"$work/ice.ans")" -eq 139 ] || fail "the SAUCE record made here is 128 bytes"
+expect_status 0 "iCE colours" "$render" "$work/ice.ans" --colors 16
+contains "iCE: bright background" "$work/out" '\e[0;37;104mZ'
+expect_status 0 "iCE colours, --blink" "$render" "$work/ice.ans" --colors 16 --blink
+contains "--blink wins over iCE" "$work/out" '\e[0;37;44;5mZ'
+expect_status 0 "no iCE flag" "$render" "$work/plain.ans" --colors 16
+contains "no iCE: blinking" "$work/out" '\e[0;37;44;5mZ'
+expect_status 0 "no iCE, --bright" "$render" "$work/plain.ans" --colors 16 --bright
+contains "--bright wins" "$work/out" '\e[0;37;104mZ'
+expect_status 0 "info" "$render" --info "$work/ice.ans" "$work/ab.ans"
+contains "info title" "$work/out" '  title:  Night Shift\n  author: Quill\n  group:  Lantern\n  date:   1996-04-01\n'
+contains "info flags" "$work/out" '  flags:  iCE colours (bright backgrounds), 8-pixel font\n  size:   80 columns, 25 lines\n  font:   IBM VGA'
+contains "info without SAUCE" "$work/out" "$work/ab.ans: no SAUCE record"
+expect_status 1 "info of a missing file" "$render" --info "$work/absent.ans" "$work/ice.ans"
+contains "info goes on" "$work/out" "Night Shift"
+
+# The web page: markup in the art or in its SAUCE title stays text; CP437 becomes Unicode.
+{ printf '<b>&\xdb"\r\n'; sauce "<i>Title & more" "" "" "" '\x01'; } >"$work/markup.ans"
+expect_status 0 "html" "$render" "$work/markup.ans" --format html
+contains "cells escaped" "$work/out" '&lt;b&gt;&amp;\xe2\x96\x88&quot;'
+contains "title escaped" "$work/out" '<title>&lt;i&gt;Title &amp; more</title>'
+contains "iCE starts bright" "$work/out" 'id="bright" checked'
+grep -q '<script' "$work/out" && fail "the page holds a script"
+expect_status 0 "html --blink" "$render" "$work/markup.ans" --format html --blink
+grep -q 'id="bright" checked' "$work/out" && fail "--blink starts the page blinking"
+
+# Batch: many files in one run; a failing file is reported and skipped, the status says so.
+expect_status 0 "batch" "$render" "$work/ab.ans" "$work/tall.ans" -o "$work/out1/" --format bin
+cmp -s "$work/out1/tall.bin" <("$render" "$work/tall.ans" --format bin) || fail "batch bin = single"
+[ -s "$work/out1/ab.bin" ] || fail "batch writes every file"
+expect_status 1 "batch with a missing file" "$render" "$work/ab.ans" "$work/absent.ans" \
+  "$work/tall.ans" -o "$work/out2/" -j 2
+contains "missing file named" "$work/err" "cannot read $work/absent.ans"
+[ -s "$work/out2/ab.utf8.ans" ] && [ -s "$work/out2/tall.utf8.ans" ] || fail "the others are written"
+[ "$(ls -A "$work/out2" | wc -l)" -eq 2 ] || fail "nothing else is left: $(ls -A "$work/out2")"
+mkdir "$work/other" && cp "$work/ab.ans" "$work/other/ab.ans"
+expect_status 1 "two inputs of one name" "$render" "$work/ab.ans" "$work/other/ab.ans" -o "$work/out3/"
+contains "clash named" "$work/err" "skipping $work/other/ab.ans"
+expect_status 1 "output folder not writable" "$render" "$work/ab.ans" "$work/tall.ans" -o "$work/ab.ans/x/"
+corpus="$2/../shared/corpus/ansi"
+if [ -d "$corpus" ]; then
+  expect_status 0 "the whole corpus in one run" "$render" "$corpus"/*.ans -o "$work/all/" --format html -j 2
+  [ "$(ls "$work/all" | wc -l)" -eq "$(ls "$corpus"/*.ans | wc -l)" ] || fail "one page per corpus file"
+else
+  echo "corpus batch skipped: no $corpus"
+fi
 
 finish lvn-render

@@ -1,8 +1,10 @@
 #include "platform/headless/headless_frontend.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -162,7 +164,12 @@ std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const std::string& scriptPath) {
   std::stringstream text;
   text << in.rdbuf();
   try {
-    return std::make_unique<ScriptedFrontEnd>(parseScript(text.str()));
+    auto steps = parseScript(text.str());
+    // Shots land where the script was started, even if the program changes directory.
+    for (auto& step : steps) {
+      if (step.kind == ScriptStep::Kind::shot) step.path = std::filesystem::absolute(step.path);
+    }
+    return std::make_unique<ScriptedFrontEnd>(std::move(steps));
   } catch (const std::invalid_argument& error) {
     throw std::runtime_error(scriptPath + ": " + error.what());
   }

@@ -301,16 +301,18 @@ void TerminalFrontEnd::deliver(const std::vector<KeyEvent>& keys) {
 
 void TerminalFrontEnd::flushKeys() {
   const std::uint64_t frame = machine().frameCount;
+  if (frame != lastFrameSeen_) {
+    lastFrameSeen_ = frame;
+    ++framesSeenSinceRelease_;
+  }
   while (!keyQueue_.empty()) {
     const KeyEvent& key = keyQueue_.front();
-    // Two frames: a step that was under way when the release arrived ends in the next one.
-    if (key.pressed && releasedInFrame_ && frame < releaseFrame_ + 2) return;
+    // A step under way when the release arrived ends with the frame after it. Frames are
+    // counted as seen here, not by number: a late machine jumps several at once.
+    if (key.pressed && framesSeenSinceRelease_ < 2) return;
     keyboardControllerInput(key);
     delivered_ = true;
-    if (!key.pressed) {
-      releasedInFrame_ = true;
-      releaseFrame_ = frame;
-    }
+    if (!key.pressed) framesSeenSinceRelease_ = 0;
     keyQueue_.pop_front();
   }
 }
@@ -318,7 +320,7 @@ void TerminalFrontEnd::flushKeys() {
 std::optional<terminal::TimePoint> TerminalFrontEnd::nextKeyTime() const {
   if (keyQueue_.empty()) return std::nullopt;
   const Machine& m = machine();
-  const std::uint64_t frame = std::max(m.frameCount + 1, releaseFrame_ + 2);
+  const std::uint64_t frame = m.frameCount + 1;
   return m.clockStart +
          std::chrono::duration_cast<terminal::Clock::duration>(
              std::chrono::duration<double>(static_cast<double>(frame) / kFramesPerSecond));

@@ -40,7 +40,7 @@ class TerminalFrontEnd : public FrontEnd {
   void handle(const terminal::DecodedInput& input, terminal::TimePoint now);
   void deliver(const std::vector<KeyEvent>& keys);
   // Hands queued keys to the keyboard controller: after a release, the next press waits for
-  // the next frame, so that every tap gets a pass of the program to itself.
+  // two new frames, so that every tap gets a pass of the program to itself.
   void flushKeys();
   std::optional<terminal::TimePoint> nextKeyTime() const;
   // Lets go of every key counted as held, as a keyboard does from a clean state.
@@ -53,8 +53,8 @@ class TerminalFrontEnd : public FrontEnd {
   std::vector<terminal::DecodedInput> early_;  // keys typed while the terminal was queried
   std::vector<KeyEvent> exactHeld_;            // keys the kitty protocol reported as down
   std::deque<KeyEvent> keyQueue_;
-  std::uint64_t releaseFrame_ = 0;  // the frame in which the last release went out
-  bool releasedInFrame_ = false;
+  std::uint64_t lastFrameSeen_ = 0;
+  int framesSeenSinceRelease_ = 2;
   bool kitty_ = false;
   bool directColor_ = false;
   bool textConsole_ = false;  // the Linux console and the like: 16 colours, few questions

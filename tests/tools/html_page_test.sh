@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The web page of real art in headless Chromium: every cell of the screenshot shows the colours
+# the document holds for it, in the VGA's colours. Skips, saying why, without Chromium, PIL or
+# the corpus.
+set -u
+build="$1"
+render="$build/lvn-render"
+corpus="$2/../shared/corpus/ansi"
+source "$(dirname "$0")/../check_helpers.sh"
+
+python=/usr/bin/python3
+if ! command -v chromium >/dev/null; then echo "skipped: chromium is not installed"; exit 0; fi
+if ! "$python" -c 'import PIL' 2>/dev/null; then echo "skipped: python3-pil is missing"; exit 0; fi
+if [ ! -d "$corpus" ]; then echo "skipped: no corpus at $corpus"; exit 0; fi
+
+# One piece with iCE colours (bright backgrounds), one that blinks, one made here whose cells
+# hold every attribute.
+{
+  for bg in 0 1 2 3 4 5 6 7; do
+    for fg in 0 1 2 3 4 5 6 7; do printf '\e[0;3%d;4%dm\xdb\e[1m\xdb' "$fg" "$bg"; done
+    printf '\e[0;5;4%dm \e[1m\xb1\r\n' "$bg"
+  done
+} >"$work/attributes.ans"
+shoot() {  # html png rows
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+    --user-data-dir="$work/profile" --window-size=640,$((16 * $3)) --screenshot="$2" "$1" \
+    >/dev/null 2>&1
+}
+for piece in "$corpus/adv-agency.ans" "$corpus/moeb-mb4k.ans" "$work/attributes.ans"; do
+  name="$(basename "$piece" .ans)"
+  "$render" "$piece" --format bin -o "$work/$name.bin" || { fail "$name: bin"; continue; }
+  "$render" "$piece" --format html -o "$work/$name.html" || { fail "$name: html"; continue; }
+  bright=0
+  grep -q 'id="bright" checked' "$work/$name.html" && bright=1
+  rows=$(($(stat -c %s "$work/$name.bin") / 160))
+  shoot "$work/$name.html" "$work/$name.png" "$rows" || { fail "$name: no screenshot"; continue; }
+  "$python" - "$work/$name.bin" "$work/$name.png" "$bright" <<'PY' || fail "$name: cell colours"
+import sys
+from collections import Counter
+from PIL import Image
+
+cells = open(sys.argv[1], "rb").read()
+image = Image.open(sys.argv[2]).convert("RGB")
+bright = sys.argv[3] == "1"
+vga = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+rgb = [((c >> 16) & 255, (c >> 8) & 255, c & 255) for c in vga]
+pixels = image.load()
+bad = []
+for index in range(len(cells) // 2):
+    row, column = divmod(index, 80)
+    char, attr = cells[2 * index], cells[2 * index + 1]
+    fg = rgb[attr & 15]
+    bg = rgb[(attr >> 4) & (15 if bright else 7)]
+    blinking = attr & 0x80 and not bright
+    seen = Counter(pixels[column * 8 + x, row * 16 + y] for x in range(8) for y in range(16))
+    colour, count = seen.most_common(1)[0]
+    if char in (0, 32, 255) or fg == bg:
+        ok = set(seen) == {bg}
+    elif char == 0xDB:  # a full block shows only its foreground, or only its background in blink
+        ok = set(seen) == {fg} or (blinking and set(seen) <= {fg, bg})
+    else:
+        ok = colour in (fg, bg) and sum(seen[c] for c in (fg, bg)) >= 0.9 * 128
+    if not ok:
+        bad.append((row + 1, column + 1, hex(char), hex(attr), dict(seen.most_common(3))))
+if bad:
+    print(len(bad), "cells differ; first:", bad[:3])
+    sys.exit(1)
+PY
+done
+grep -q 'animation:lvn-blink 456.58ms step-end infinite' "$work/attributes.html" ||
+  fail "blinking cells animate with 16 frames hidden, 16 shown at 70.086 Hz"
+
+finish html_page

@@ -1,0 +1,396 @@
+#include "common/pack.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+
+#include "ansi/document.h"
+#include "common/tool_support.h"
+#include "content/content_file.h"
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+#include "shell/shell.h"
+
+namespace lvn::pack {
+
+namespace {
+
+constexpr char kEndOfTextMark = 0x1A;
+constexpr char kEscape = 0x1B;
+constexpr int kLongLinesNamed = 3;  // a file's long lines named one by one; the rest counted
+constexpr std::string_view kSeparator = kSectionSeparator;
+constexpr std::string_view kSequenceFinals =
+    "\x0E"
+    "ABCDHJKfhmsu";
+
+Problem error(const std::string& file, int line, int section, std::string message) {
+  return {Severity::error, file, line, section, std::move(message)};
+}
+Problem warning(const std::string& file, int line, int section, std::string message) {
+  return {Severity::warning, file, line, section, std::move(message)};
+}
+
+// " (and 2 more lines)" after the first of several; `what` is singular.
+std::string andMore(int more, std::string_view what) {
+  if (more <= 0) return "";
+  return " (and " + std::to_string(more) + " more " + std::string(what) + (more > 1 ? "s" : "") +
+         ")";
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// True when the line, scanned as the interpreter scans it, ends inside an escape sequence.
+bool endsInsideSequence(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != kEscape) {
+      ++i;
+      continue;
+    }
+    i += 2;  // ESC and the character after it, which is never looked at
+    if (i > line.size()) return true;
+    bool finished = false;
+    while (i < line.size() && !finished) {
+      finished = kSequenceFinals.find(line[i]) != std::string_view::npos;
+      ++i;
+    }
+    if (!finished) return true;
+  }
+  return false;
+}
+
+// Every line of the text as the menu's reader splits it, whole (no cut), with a line number.
+std::vector<std::string> readWholeLines(std::string_view bytes, const std::string& name) {
+  TextFileReader reader;
+  if (!reader.openMemory(bytes, name)) throw tools::ToolError{"cannot read " + name};
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) lines.push_back(reader.readLine(std::numeric_limits<std::size_t>::max()));
+  reader.close();
+  return lines;
+}
+
+// The section as the menu hands it to the viewer, loaded by the viewer's loader: its lastRow,
+// and the rows it would need, which the cursor tells once the loader has stopped keeping rows.
+void loadSection(std::string_view bytes, const std::string& name, SectionSummary& section) {
+  if (section.number > 255) return;  // the menu counts sections in a byte
+  resetContentFileState();
+  openContentMemory(bytes, name);
+  std::string workFile;
+  copySection(section.number, [&workFile](std::string_view line) {
+    workFile.append(line);
+    workFile += "\r\n";
+  });
+  resetContentFileState();
+  loadAnsiText(workFile);
+  section.documentRows = document().lastRow;
+  section.neededRows = std::max<int>(document().lastRow, document().cursorRow - 1);
+  releaseDocument();
+}
+
+}  // namespace
+
+std::string describe(const Problem& problem) {
+  std::string text = problem.file;
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+  if (problem.line > 0) text += ':' + std::to_string(problem.line);
+  text += problem.severity == Severity::error ? ": error: " : ": warning: ";
+  if (problem.section > 0) text += "section " + std::to_string(problem.section) + ": ";
+  return text + problem.message;
+}
+
+std::vector<ManifestEntry> parseManifest(std::string_view text, const std::string& name,
+                                         std::vector<Problem>& problems) {
+  std::vector<ManifestEntry> entries;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    std::size_t kindEnd = 0;
+    while (kindEnd < line.size() && !isBlank(line[kindEnd])) ++kindEnd;
+    const std::string_view kind = line.substr(0, kindEnd);
+    std::string_view file = line.substr(kindEnd);
+    while (!file.empty() && isBlank(file.front())) file.remove_prefix(1);
+    if ((kind != "text" && kind != "ansi") || file.empty()) {
+      problems.push_back(error(
+          name, lineNumber, 0,
+          "expected 'text FILE' or 'ansi FILE', not '" + tools::displaySafely(line, 60) + "'"));
+      continue;
+    }
+    entries.push_back(
+        {kind == "ansi" ? SectionKind::ansi : SectionKind::text, std::string(file), lineNumber});
+  }
+  return entries;
+}
+
+std::vector<std::string> sectionFileLines(std::string_view bytes, SectionKind kind,
+                                          const std::string& name, const BuildOptions& options,
+                                          std::vector<Problem>& problems) {
+  const std::size_t mark = bytes.find(kEndOfTextMark);
+  if (mark != std::string_view::npos) {
+    // In art the mark starts the SAUCE record; in a text only a final DOS end mark is harmless.
+    if (kind == SectionKind::text && mark + 1 != bytes.size()) {
+      const auto line = 1 + std::count(bytes.begin(), bytes.begin() + mark, '\n');
+      problems.push_back(error(name, static_cast<int>(line), 0,
+                               "a 0x1A byte here would end the menu's reading of the whole file"));
+    }
+    bytes = bytes.substr(0, mark);
+  }
+  std::vector<std::string> lines;
+  int lineNumber = 0;
+  int longLines = 0;
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    ++lineNumber;
+    std::size_t end = bytes.find_first_of("\r\n", position);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string line(bytes.substr(position, end - position));
+    position = end + 1;
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++position;
+    if (line == kSeparator) {
+      problems.push_back(error(name, lineNumber, 0,
+                               "this line is the section separator; the menu would end the "
+                               "section here"));
+    }
+    if (line.size() > kContentLineLength) {
+      if (options.cutLongLines) {
+        line.resize(kContentLineLength);
+      } else if (++longLines <= kLongLinesNamed) {
+        problems.push_back(error(name, lineNumber, 0,
+                                 "line is " + std::to_string(line.size()) +
+                                     " characters long; the menu keeps the first 80 (--cut "
+                                     "cuts it)"));
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  if (longLines > kLongLinesNamed) {
+    problems.push_back(
+        error(name, 0, 0,
+              std::to_string(longLines - kLongLinesNamed) + " more lines are over 80 characters"));
+  }
+  return lines;
+}
+
+std::string buildPack(const std::string& directory, const BuildOptions& options,
+                      std::vector<Problem>& problems) {
+  const std::filesystem::path folder(directory);
+  const std::string manifestPath = (folder / kManifestName).string();
+  std::string manifest;
+  try {
+    manifest = tools::readWholeFile(manifestPath);
+  } catch (const tools::ToolError& failure) {
+    problems.push_back(error(manifestPath, 0, 0, failure.what));
+    return {};
+  }
+  const std::vector<ManifestEntry> entries = parseManifest(manifest, manifestPath, problems);
+  std::string content;
+  int section = 0;
+  for (const ManifestEntry& entry : entries) {
+    ++section;
+    const std::string path = (folder / entry.file).string();
+    std::string bytes;
+    try {
+      bytes = tools::readWholeFile(path);
+    } catch (const tools::ToolError& failure) {
+      problems.push_back(error(manifestPath, entry.line, section, failure.what));
+      continue;
+    }
+    const SectionUse use = sectionUse(section);
+    if (!use.item.empty() && use.ansi != (entry.kind == SectionKind::ansi)) {
+      problems.push_back(warning(
+          manifestPath, entry.line, section,
+          "\"" + use.item + "\" shows it " + (use.ansi ? "as ANSI art" : "in the text reader") +
+              ", but the manifest says " + (entry.kind == SectionKind::ansi ? "ansi" : "text")));
+    }
+    for (const std::string& line : sectionFileLines(bytes, entry.kind, path, options, problems)) {
+      content += line;
+      content += "\r\n";
+    }
+    content += kSeparator;
+    content += "\r\n";
+  }
+  if (entries.size() < kSectionsInUse) {
+    problems.push_back(warning(
+        manifestPath, 0, 0,
+        "the manifest lists " + std::to_string(entries.size()) + " sections; the menu needs 14"));
+  }
+  return content;
+}
+
+PackReport analysePack(std::string_view bytes, const std::string& name) {
+  PackReport report;
+  std::vector<Problem>& findings = report.findings;
+
+  const std::size_t mark = bytes.find(kEndOfTextMark);
+  const std::string_view readable = bytes.substr(0, mark);
+  if (mark != std::string_view::npos && mark + 1 < bytes.size()) {
+    const auto line = 1 + std::count(readable.begin(), readable.end(), '\r');
+    findings.push_back(error(name, static_cast<int>(line), 0,
+                             "a 0x1A byte ends the readable text; the " +
+                                 std::to_string(bytes.size() - mark - 1) +
+                                 " bytes after it are never read"));
+  }
+  int bareLineFeeds = 0;
+  int firstBareLine = 0;
+  int line = 1;
+  for (std::size_t i = 0; i < readable.size(); ++i) {
+    if (readable[i] == '\r') ++line;
+    if (readable[i] == '\n' && (i == 0 || readable[i - 1] != '\r')) {
+      if (bareLineFeeds++ == 0) firstBareLine = line;
+    }
+  }
+  const bool lineFeedsOnly = bareLineFeeds > 0 && readable.find('\r') == std::string_view::npos;
+
+  const std::vector<std::string> lines = readWholeLines(bytes, name);
+  SectionSummary current;
+  auto finishSection = [&](bool separated) {
+    current.number = static_cast<int>(report.sections.size()) + 1;
+    current.hasSeparator = separated;
+    const SectionUse use = sectionUse(current.number);
+    current.item = use.item;
+    current.shownAsAnsi = use.ansi;
+    report.sections.push_back(std::move(current));
+    current = SectionSummary{};
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (current.rawLines.empty() && current.firstLine == 0) {
+      current.firstLine = static_cast<int>(i) + 1;
+    }
+    if (lines[i] == kSeparator) {
+      finishSection(true);
+      continue;
+    }
+    current.rawLines.push_back(lines[i]);
+  }
+  if (!current.rawLines.empty()) finishSection(false);
+
+  for (SectionSummary& section : report.sections) {
+    section.lines = static_cast<int>(section.rawLines.size());
+    for (const std::string& text : section.rawLines) {
+      section.longestLine = std::max(section.longestLine, text.size());
+      section.hasEscape = section.hasEscape || text.find(kEscape) != std::string::npos;
+    }
+    if (!section.rawLines.empty()) section.firstText = section.rawLines.front();
+    const bool treatedAsAnsi = section.item.empty() ? section.hasEscape : section.shownAsAnsi;
+    if (treatedAsAnsi) loadSection(bytes, name, section);
+  }
+
+  if (lineFeedsOnly) {
+    // Nothing else is worth saying: the menu sees one long line.
+    findings.push_back(error(name, 0, 0,
+                             "line ends are LF only; the menu ends a line at CR and reads the "
+                             "whole file as one line"));
+    return report;
+  }
+  if (bareLineFeeds > 0) {
+    findings.push_back(error(name, firstBareLine, 0,
+                             "line ends in LF only; the menu joins it with the next line" +
+                                 andMore(bareLineFeeds - 1, "such line end")));
+  }
+
+  for (const SectionSummary& section : report.sections) {
+    const int n = section.number;
+    int longLines = 0;
+    int firstLong = 0;
+    int cutSequences = 0;
+    int firstCut = 0;
+    int escapes = 0;
+    int firstEscape = 0;
+    const bool treatedAsAnsi = section.item.empty() ? section.hasEscape : section.shownAsAnsi;
+    for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
+      const std::string& text = section.rawLines[i];
+      const int at = section.firstLine + static_cast<int>(i);
+      if (text.size() > kContentLineLength && longLines++ == 0) firstLong = at;
+      if (treatedAsAnsi && text.size() >= kContentLineLength &&
+          endsInsideSequence(std::string_view(text).substr(0, kContentLineLength)) &&
+          cutSequences++ == 0) {
+        firstCut = at;
+      }
+      if (!treatedAsAnsi && text.find(kEscape) != std::string::npos && escapes++ == 0) {
+        firstEscape = at;
+      }
+    }
+    if (longLines > 0) {
+      const std::size_t length =
+          section.rawLines[static_cast<std::size_t>(firstLong - section.firstLine)].size();
+      findings.push_back(error(name, firstLong, n,
+                               "line is " + std::to_string(length) +
+                                   " characters long; the menu keeps the first 80" +
+                                   andMore(longLines - 1, "line")));
+    }
+    if (!section.hasSeparator) {
+      findings.push_back(error(name, section.firstLine + section.lines - 1, n,
+                               "ends at the end of the file without its separator line"));
+    }
+    if (cutSequences > 0) {
+      findings.push_back(
+          warning(name, firstCut, n,
+                  "an escape sequence is cut at column 80" + andMore(cutSequences - 1, "line")));
+    }
+    if (escapes > 0) {
+      findings.push_back(warning(name, firstEscape, n,
+                                 "a text section holds ESC; the reader shows it as a glyph" +
+                                     andMore(escapes - 1, "line")));
+    }
+    if (!section.item.empty() && !section.shownAsAnsi && section.lines + 1 > kReaderLineCount) {
+      findings.push_back(warning(name, section.firstLine, n,
+                                 std::to_string(section.lines) + " lines; the reader holds " +
+                                     std::to_string(kReaderLineCount - 1) +
+                                     " and the separator, the rest is never shown"));
+    }
+    if (section.neededRows > kMaxDocumentRows) {
+      findings.push_back(warning(name, section.firstLine, n,
+                                 "the document needs " + std::to_string(section.neededRows) +
+                                     " rows; the viewer keeps 1500"));
+    }
+  }
+  const int count = static_cast<int>(report.sections.size());
+  if (count < kSectionsInUse) {
+    findings.push_back(error(name, 0, 0, std::to_string(count) + " sections; the menu needs 14"));
+  } else if (count > kSectionsInUse) {
+    findings.push_back(warning(
+        name, 0, 0,
+        "sections 15 to " + std::to_string(count) + " are never shown (a stray separator line?)"));
+  }
+  return report;
+}
+
+int checkStatus(const std::vector<Problem>& findings) {
+  int status = 0;
+  for (const Problem& finding : findings) {
+    status = std::max(status, finding.severity == Severity::error ? 2 : 1);
+  }
+  return status;
+}
+
+std::vector<UnpackedFile> unpackPack(const PackReport& report) {
+  std::vector<UnpackedFile> files;
+  std::string manifest =
+      "# One line per section of lvn.dat, in order: 'text FILE' or 'ansi FILE'.\n";
+  for (const SectionSummary& section : report.sections) {
+    const bool ansi = section.hasEscape;
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", section.number);
+    std::string file = std::string(number) + (ansi ? ".ans" : ".txt");
+    std::string bytes;
+    for (const std::string& text : section.rawLines) {
+      bytes += text;
+      bytes += "\r\n";
+    }
+    manifest += std::string(ansi ? "ansi " : "text ") + file + "\n";
+    files.push_back({std::move(file), std::move(bytes)});
+  }
+  files.insert(files.begin(), {kManifestName, std::move(manifest)});
+  return files;
+}
+
+}  // namespace lvn::pack
