@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang-format tmux git man-db groff-base mandoc dpkg-dev file
           console-setup-linux libpng-dev libsdl2-dev xvfb xdotool imagemagick
+          pkg-config libvterm-dev  # the terminal tests read the screen back through libvterm
           chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 # The web page and its browser test: the WebAssembly toolchain, the console font, a browser,
 # node and npm.

@@ -57,6 +57,7 @@ bool deliverOneKeyEvent() {
     m.pendingKeyBytes.pop_front();
     m.keyboardData = byte.value;
     m.keyboardCharacter = byte.character;
+    m.keyboardReaderScanCode = byte.readerScanCode;
     delivered = true;
     if (m.keyboardVector != nullptr) m.keyboardVector();
     if (byte.value != 0xE0 && byte.value != 0xE1) break;
@@ -226,7 +227,8 @@ void systemKeyboardHandler() {
   // arrives as its keypad twin's code with the character the front-end gave it.
   bool isPress = byte < 0x80;
   if (isPress && !isModifierScanCode(byte) && m.keyBuffer.size() < kKeyBufferCapacity) {
-    m.keyBuffer.push_back({m.keyboardCharacter, byte});
+    std::uint8_t reported = m.keyboardReaderScanCode != 0 ? m.keyboardReaderScanCode : byte;
+    m.keyBuffer.push_back({m.keyboardCharacter, reported});
   }
   outPort(kInterruptControllerPort, 0x20);
 }
@@ -236,7 +238,7 @@ void keyboardControllerInput(const KeyEvent& event) {
   if (event.extended) m.pendingKeyBytes.push_back({0xE0, 0});
   std::uint8_t code = event.scanCode & 0x7F;
   if (event.pressed) {
-    m.pendingKeyBytes.push_back({code, event.character});
+    m.pendingKeyBytes.push_back({code, event.character, event.readerScanCode});
   } else {
     m.pendingKeyBytes.push_back({static_cast<std::uint8_t>(code | 0x80), 0});
   }

@@ -37,12 +37,14 @@ inline constexpr int kKeyboardVector = 9;
 using InterruptHandler = void (*)();
 
 // A key as the front-ends report it: set-1 scan code, whether it comes from the gray
-// (extended) block, the character it types (0 for none).
+// (extended) block, the character it types (0 for none), and the code the BIOS key reader
+// gives in place of the scan code (Alt with a digit, '-' or '=': 120-131; 0 for the scan code).
 struct KeyEvent {
   std::uint8_t scanCode = 0;
   bool extended = false;
   std::uint8_t character = 0;
   bool pressed = true;
+  std::uint8_t readerScanCode = 0;
 };
 
 struct KeyBufferEntry {
@@ -92,10 +94,12 @@ struct Machine {
   struct PendingByte {
     std::uint8_t value;
     std::uint8_t character;
+    std::uint8_t readerScanCode = 0;
   };
   std::deque<PendingByte> pendingKeyBytes;
   std::uint8_t keyboardData = 0;       // what port 0x60 reads
   std::uint8_t keyboardCharacter = 0;  // the character behind the current byte
+  std::uint8_t keyboardReaderScanCode = 0;
   InterruptHandler keyboardVector = nullptr;
   std::deque<KeyBufferEntry> keyBuffer;
   int endOfInterruptCount = 0;

@@ -209,6 +209,16 @@ TEST_F(MachineTest, KeyBufferHoldsFifteenKeys) {
   EXPECT_EQ(machine().keyBuffer.size(), 15u);
 }
 
+TEST_F(MachineTest, AltChordsReachTheKeyReaderWithTheBiosCode) {
+  // Alt+= : the '=' key goes down and up, the key reader gives 0 then 131.
+  keyboardControllerInput({13, false, 0, true, 131});
+  keyboardControllerInput({13, false, 0, false, 131});
+  while (!machine().pendingKeyBytes.empty()) yieldToMachine(WakeOn::frame);
+  ASSERT_EQ(machine().keyBuffer.size(), 1u);
+  EXPECT_EQ(machine().keyBuffer.front().character, 0);
+  EXPECT_EQ(machine().keyBuffer.front().scanCode, 131);
+}
+
 TEST_F(MachineTest, ReadKeyWithoutKeyboardEndsTheProgram) {
   EXPECT_THROW(consoleReadKey(), ProgramClosed);
 }

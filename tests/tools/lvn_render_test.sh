@@ -26,12 +26,14 @@ expect_status 0 "ans 24-bit" "$render" "$work/colors.ans" --format ans
 contains "bright red on blue" "$work/out" '\e[0;38;2;255;85;85;48;2;0;0;170mX'
 contains "brown" "$work/out" '\e[0;38;2;170;85;0;48;2;0;0;0mY'
 contains "blink as SGR 5" "$work/out" '\e[0;38;2;170;85;0;48;2;0;0;0;5mZ'
-contains "CP437 as UTF-8" "$work/out" '\xe2\x96\x91\xe2\x96\x88'
+contains "CP437 as UTF-8" "$work/out" '\xe2\x96\x91'
+contains "full block on its own colour" "$work/out" '\e[0;38;2;170;170;170;48;2;170;170;170m\xe2\x96\x88'
 
 expect_status 0 "ans 16" "$render" "$work/colors.ans" --colors 16
 contains "16 colours, red-first" "$work/out" '\e[0;91;44mX'
 contains "16 colours, brown is yellow" "$work/out" '\e[0;33;40mY'
 contains "16 colours, blink" "$work/out" '\e[0;33;40;5mZ'
+contains "16 colours, full block on its own colour" "$work/out" '\e[0;37;47m\xe2\x96\x88'
 
 expect_status 0 "bright backgrounds" "$render" "$work/colors.ans" --colors 16 --bright
 contains "bit 7 as bright background" "$work/out" '\e[0;33;100mZ'
