@@ -30,6 +30,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$lvn" >out.txt 2>err.txt </dev/nul
 [ $? -eq 2 ] || fail "no terminal, no display and no script does not exit 2"
 [ -s err.txt ] || fail "no terminal and no script prints nothing"
 
+# --terminal without one: one clear line, named once.
+TERM=xterm "$lvn" --terminal >out.txt 2>err.txt </dev/null
+[ $? -eq 1 ] || fail "--terminal without a terminal does not exit 1"
+[ "$(cat err.txt)" = "lvn: standard input and output must be a terminal to show the screen there" ] ||
+  fail "--terminal without a terminal: '$(cat err.txt)'"
+
 printf 'tap Enter\n' >enter.txt
 "$lvn" --script enter.txt >out.txt 2>err.txt
 status=$?

@@ -135,11 +135,11 @@ void TerminalFrontEnd::start() {
   textConsole_ = terminal::colorDepthFor("", term) == terminal::ColorDepth::ansi16;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     throw std::runtime_error(
-        "lvn: standard input and output must be a terminal to show the screen there");
+        "standard input and output must be a terminal to show the screen there");
   }
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
-    throw std::runtime_error(std::string("lvn: cannot read the terminal settings: ") +
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") +
                              std::strerror(errno));
   }
   termios raw = saved;
@@ -156,8 +156,7 @@ void TerminalFrontEnd::start() {
   // Until the terminal has been asked what it supports, this is all there is to undo.
   copySequence("\x1b[?25h\x1b[?1049l", gRestore.leave, gRestore.leaveLength);
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    throw std::runtime_error(std::string("lvn: cannot set up the terminal: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(std::string("cannot set up the terminal: ") + std::strerror(errno));
   }
   gRestore.active = 1;
   active_ = true;
