@@ -135,8 +135,9 @@ int unpackCommand(Arguments& args) {
     throw ToolError{"cannot unpack into " + target.string() + ": it is not an empty folder"};
   }
   // Everything goes into a private folder first, which is renamed into place when complete.
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
   std::string temporary = (target.has_parent_path() ? target.parent_path() : fs::path("."))
-                              .append("." + target.filename().string() + ".XXXXXX")
+                              .append('.' + target.filename().string() + ".XXXXXX")
                               .string();
   if (mkdtemp(temporary.data()) == nullptr) {
     throw ToolError{"cannot unpack into " + target.string() + ": " + std::strerror(errno)};

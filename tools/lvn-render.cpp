@@ -18,9 +18,12 @@
 #include "ansi/document.h"
 #include "ansi/document_export.h"
 #include "ansi/document_html.h"
+#include "ansi/document_picture.h"
 #include "common/sauce.h"
 #include "common/tool_support.h"
+#include "platform/png/png_image.h"
 #include "platform/runtime_error.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ struct RenderInput {
   const std::optional<lvn::tools::SauceRecord>* sauce;
   bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
   bool trueColor;
+  const lvn::DocumentPictureOptions* picture;  // png
 };
 
 struct Format {
@@ -65,6 +69,16 @@ const std::vector<Format>& formats() {
                              : fs::path(input.path).filename().string();
          return lvn::exportDocumentHtml(options);
        }},
+      {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
+       [](const RenderInput& input) {
+         lvn::DocumentPictureOptions options = *input.picture;
+         options.blinkAsBlinking = !input.brightBackgrounds;
+         try {
+           return lvn::encodePng(lvn::documentPictureLines(options));
+         } catch (const std::runtime_error& error) {
+           throw ToolError{"cannot render " + input.path + ": " + error.what()};
+         }
+       }},
   };
   return table;
 }
@@ -74,6 +88,7 @@ std::string usage() {
       "usage: lvn-render FILE... [--format FORMAT] [-o OUT | -o DIR/] [-j N]\n"
       "                  [--colors 16|24] [--blink | --bright]\n"
       "       lvn-render --info FILE...\n"
+      "       lvn-render --help | --version\n"
       "\n"
       "Loads each FILE as the menu's viewer would and writes rows 1 to the last row of the\n"
       "document. One FILE goes to OUT or standard output; with -o DIR/ (or several files)\n"
@@ -89,6 +104,10 @@ std::string usage() {
       "  --blink        show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
       "  --bright       show attribute bit 7 as a bright background, whatever SAUCE says;\n"
       "                 without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  --palette gray (png) the viewer's gray palette\n"
+      "  --plain        (png) the viewer's plain mode: light gray on black\n"
+      "  --no-ninth-column  (png) 8-pixel cells, 640 pixels wide\n"
+      "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
       "  -j N           render in N processes at once\n"
       "  --info         print each file's SAUCE title, author, group, date and flags\n";
   return text;
@@ -103,6 +122,7 @@ struct Job {
   const Format* format = nullptr;
   std::optional<bool> bright;  // set by --blink or --bright
   bool trueColor = true;
+  lvn::DocumentPictureOptions picture;
 };
 
 // Renders one file; a failure is reported and gives false.
@@ -114,7 +134,7 @@ bool renderOne(const Job& job, const std::string& input, const std::string& outp
     try {
       lvn::loadAnsiText(bytes);
       const RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
-                                    job.trueColor};
+                                    job.trueColor, &job.picture};
       rendered = job.format->render(renderInput);
       lvn::releaseDocument();
     } catch (const lvn::RuntimeErrorReport& report) {
@@ -135,8 +155,9 @@ int printInfo(const std::vector<std::string>& inputs) {
     try {
       const std::string bytes = lvn::tools::readWholeFile(input);
       const std::optional<lvn::tools::SauceRecord> sauce = lvn::tools::readSauce(bytes);
+      // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
       std::cout << input
-                << (sauce ? "\n" + lvn::tools::describeSauce(*sauce)
+                << (sauce ? '\n' + lvn::tools::describeSauce(*sauce)
                           : std::string(": no SAUCE record\n"));
     } catch (const ToolError& error) {
       std::cerr << "lvn-render: " << error.what << "\n";
@@ -195,6 +216,10 @@ int run(int argc, char** argv) {
     std::cout << usage();
     return 0;
   }
+  if (args.flag("--version")) {
+    std::cout << lvn::versionLine("lvn-render") << "\n";
+    return 0;
+  }
   const bool info = args.flag("--info");
   Job job;
   const std::string formatName = args.value("--format").value_or("ans");
@@ -209,6 +234,20 @@ int run(int argc, char** argv) {
   const bool bright = args.flag("--bright");
   if (blink && bright) throw UsageError{"--blink and --bright exclude each other"};
   if (blink || bright) job.bright = bright;
+  if (const std::optional<std::string> palette = args.value("--palette")) {
+    if (*palette != "normal" && *palette != "gray") {
+      throw UsageError{"--palette takes normal or gray"};
+    }
+    job.picture.gray = *palette == "gray";
+  }
+  job.picture.plain = args.flag("--plain");
+  job.picture.ninthColumn = !args.flag("--no-ninth-column");
+  if (const std::optional<std::string> scale = args.value("--scale")) {
+    if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
+      throw UsageError{"--scale takes a whole number from 1 to 8"};
+    }
+    job.picture.scale = (*scale)[0] - '0';
+  }
   int jobs = 1;
   if (const std::optional<std::string> value = args.value("-j")) {
     try {
@@ -229,6 +268,9 @@ int run(int argc, char** argv) {
   const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
   if (!toDirectory) {
     if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
+    if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
+      throw UsageError{"a PNG is not written to a terminal; use -o FILE.png or a pipe"};
+    }
     return renderOne(job, inputs[0], output.value_or("-")) ? 0 : 1;
   }
   fs::create_directories(*output, error);

@@ -24,11 +24,22 @@ void appendRgb(std::string& out, const char* prefix, int color) {
          std::to_string(rgb & 0xFF);
 }
 
-void appendSgr(std::string& out, std::uint8_t attribute, const AnsiExportOptions& options) {
-  const int foreground = attribute & 0x0F;
-  int background = (attribute >> 4) & 0x07;
-  const bool highBit = (attribute & 0x80) != 0;
+// How a cell is drawn: foreground, background (0-15) and blinking, as one comparable number.
+int cellLook(const DocumentCell& cell, const AnsiExportOptions& options) {
+  const int foreground = cell.attribute & 0x0F;
+  int background = (cell.attribute >> 4) & 0x07;
+  const bool highBit = (cell.attribute & 0x80) != 0;
+  const bool blinking = highBit && options.blinkAsBlinking;
   if (highBit && !options.blinkAsBlinking) background += 8;
+  // A full block goes on its own colour, so that a font whose block falls short of the cell
+  // shows no seams. A blinking one keeps its background, which shows while it blinks.
+  if (cell.character == 0xDB && !blinking) background = foreground;
+  return foreground | background << 4 | (blinking ? 0x100 : 0);
+}
+
+void appendSgr(std::string& out, int look, const AnsiExportOptions& options) {
+  const int foreground = look & 0x0F;
+  const int background = (look >> 4) & 0x0F;
   out += "\x1b[0";
   if (options.trueColor) {
     appendRgb(out, ";38;2;", foreground);
@@ -39,7 +50,7 @@ void appendSgr(std::string& out, std::uint8_t attribute, const AnsiExportOptions
     out += ';' + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
     out += ';' + std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
   }
-  if (highBit && options.blinkAsBlinking) out += ";5";
+  if ((look & 0x100) != 0) out += ";5";
   out += 'm';
 }
 
@@ -66,13 +77,14 @@ std::string exportDocumentAnsi(const AnsiExportOptions& options) {
   std::string out;
   for (int row = 1; row <= doc.lastRow && row <= kMaxDocumentRows; ++row) {
     const auto& entry = doc.rows[static_cast<std::size_t>(row)];
-    int shown = -1;  // the attribute the terminal has now; none at the start of a row
+    int shown = -1;  // the look the terminal has now; none at the start of a row
     for (int column = 0; column < kDocumentColumns; ++column) {
       const DocumentCell cell =
           entry ? entry->cells[static_cast<std::size_t>(column)] : DocumentCell{};
-      if (cell.attribute != shown) {
-        appendSgr(out, cell.attribute, options);
-        shown = cell.attribute;
+      const int look = cellLook(cell, options);
+      if (look != shown) {
+        appendSgr(out, look, options);
+        shown = look;
       }
       out += cp437ToUtf8(cell.character);
     }

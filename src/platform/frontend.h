@@ -26,6 +26,9 @@ class FrontEnd {
   virtual void restore() {}
   // Front-ends driven by a script run on the virtual clock.
   virtual bool usesVirtualClock() const { return false; }
+  // Front-ends whose host wakes them late now and then (a browser's timers): frames that fell
+  // due while they slept still arrive one by one, so a late wake costs no retrace.
+  virtual bool catchesUpLateFrames() const { return false; }
 };
 
 // Attaches a front-end to the machine (nullptr detaches).

@@ -57,6 +57,7 @@ bool deliverOneKeyEvent() {
     m.pendingKeyBytes.pop_front();
     m.keyboardData = byte.value;
     m.keyboardCharacter = byte.character;
+    m.keyboardReaderScanCode = byte.readerScanCode;
     delivered = true;
     if (m.keyboardVector != nullptr) m.keyboardVector();
     if (byte.value != 0xE0 && byte.value != 0xE1) break;
@@ -103,6 +104,15 @@ void advanceClockTo(Machine& m, std::uint64_t frame) {
   presentIfNeeded(m);
 }
 
+// Moves the clock to the frame that is due, or for a catching-up front-end a short backlog
+// one frame at a time.
+void advanceClockToDue(Machine& m, std::uint64_t due) {
+  if (m.catchUpLateFrames && due > m.frameCount + 1 && due - m.frameCount <= kMaxCatchUpFrames) {
+    due = m.frameCount + 1;
+  }
+  advanceClockTo(m, due);
+}
+
 }  // namespace
 
 Machine& machine() {
@@ -117,6 +127,7 @@ void attachFrontEnd(FrontEnd* frontEnd) {
   Machine& m = theMachine();
   m.frontEnd = frontEnd;
   m.virtualClock = frontEnd != nullptr && frontEnd->usesVirtualClock();
+  m.catchUpLateFrames = frontEnd != nullptr && frontEnd->catchesUpLateFrames();
   m.clockStart = std::chrono::steady_clock::now();
   m.frameCount = 0;
   m.needsPresent = true;
@@ -216,7 +227,8 @@ void systemKeyboardHandler() {
   // arrives as its keypad twin's code with the character the front-end gave it.
   bool isPress = byte < 0x80;
   if (isPress && !isModifierScanCode(byte) && m.keyBuffer.size() < kKeyBufferCapacity) {
-    m.keyBuffer.push_back({m.keyboardCharacter, byte});
+    std::uint8_t reported = m.keyboardReaderScanCode != 0 ? m.keyboardReaderScanCode : byte;
+    m.keyBuffer.push_back({m.keyboardCharacter, reported});
   }
   outPort(kInterruptControllerPort, 0x20);
 }
@@ -226,7 +238,7 @@ void keyboardControllerInput(const KeyEvent& event) {
   if (event.extended) m.pendingKeyBytes.push_back({0xE0, 0});
   std::uint8_t code = event.scanCode & 0x7F;
   if (event.pressed) {
-    m.pendingKeyBytes.push_back({code, event.character});
+    m.pendingKeyBytes.push_back({code, event.character, event.readerScanCode});
   } else {
     m.pendingKeyBytes.push_back({static_cast<std::uint8_t>(code | 0x80), 0});
   }
@@ -253,7 +265,7 @@ void yieldToMachine(WakeOn wake) {
   auto now = std::chrono::steady_clock::now();
   std::uint64_t due = framesElapsed(m, now);
   if (due > m.frameCount) {
-    advanceClockTo(m, due);
+    advanceClockToDue(m, due);
     return;
   }
   std::optional<FrontEnd::TimePoint> deadline;
@@ -265,7 +277,7 @@ void yieldToMachine(WakeOn wake) {
   }
   m.frontEnd->pump(deadline);
   due = framesElapsed(m, std::chrono::steady_clock::now());
-  if (due > m.frameCount) advanceClockTo(m, due);
+  if (due > m.frameCount) advanceClockToDue(m, due);
 }
 
 std::array<std::uint8_t, 3> dacColor8(int entry) {

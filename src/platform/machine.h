@@ -19,6 +19,9 @@ inline constexpr int kVideoMemorySize = kScreenRows * kScreenRowBytes;  // 4000
 
 // The VGA's 80x25 text mode refreshes at about 70.086 Hz.
 inline constexpr double kFramesPerSecond = 70.086;
+// A front-end that catches up late frames does so for a backlog up to half a second; a longer one
+// (a hidden page, a stopped process) is skipped at once, as a real display would.
+inline constexpr std::uint64_t kMaxCatchUpFrames = 35;
 // Blinking cells spend 16 frames hidden and 16 frames shown.
 inline constexpr int kBlinkHalfPeriodFrames = 16;
 
@@ -34,12 +37,14 @@ inline constexpr int kKeyboardVector = 9;
 using InterruptHandler = void (*)();
 
 // A key as the front-ends report it: set-1 scan code, whether it comes from the gray
-// (extended) block, the character it types (0 for none).
+// (extended) block, the character it types (0 for none), and the code the BIOS key reader
+// gives in place of the scan code (Alt with a digit, '-' or '=': 120-131; 0 for the scan code).
 struct KeyEvent {
   std::uint8_t scanCode = 0;
   bool extended = false;
   std::uint8_t character = 0;
   bool pressed = true;
+  std::uint8_t readerScanCode = 0;
 };
 
 struct KeyBufferEntry {
@@ -82,16 +87,19 @@ struct Machine {
   bool screenChangedSinceTick = true;
   bool needsPresent = true;  // something visible changed since the last present
   bool virtualClock = false;
+  bool catchUpLateFrames = false;  // see FrontEnd::catchesUpLateFrames()
   std::chrono::steady_clock::time_point clockStart{};
 
   // Keyboard controller, interrupt vector 9 and the system handler's key buffer.
   struct PendingByte {
     std::uint8_t value;
     std::uint8_t character;
+    std::uint8_t readerScanCode = 0;
   };
   std::deque<PendingByte> pendingKeyBytes;
   std::uint8_t keyboardData = 0;       // what port 0x60 reads
   std::uint8_t keyboardCharacter = 0;  // the character behind the current byte
+  std::uint8_t keyboardReaderScanCode = 0;
   InterruptHandler keyboardVector = nullptr;
   std::deque<KeyBufferEntry> keyBuffer;
   int endOfInterruptCount = 0;

@@ -1,24 +1,31 @@
-// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat.
+// lvn: the Lumivane #4 menu. Runs in the current directory, which holds lvn.dat, or with
+// --demo on the demo pack in a private temporary directory.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/demo_pack.h"
 #include "platform/frontend.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/machine.h"
+#include "platform/png/png_image.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal/terminal_frontend.h"
 #include "platform/text_file.h"
+#include "platform/version.h"
+#include "platform/window/window_frontend.h"
 #include "shell/program_state.h"
 #include "shell/shell.h"
 
@@ -28,13 +35,17 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--terminal | --window | --script FILE] [ANSI_FILE | DIR]...\n"
+    "Usage: lvn [--demo] [--terminal | --window [--scale N] | --script FILE]\n"
+    "           [ANSI_FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
     "With files, shows each in the menu's ANSI viewer instead (Esc or Enter: the next one);\n"
     "a directory stands for its *.ans files in name order.\n"
     "\n"
+    "  --demo         open the demo pack that comes with lvn, from any directory\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
-    "  --window       show it in a window\n"
+    "  --window       show it in a window (the default when there is no terminal but a\n"
+    "                 display); Alt+Enter switches to full screen and back\n"
+    "  --scale N      the window at N times 720 x 540, N from 1 to 8\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -44,8 +55,14 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
+  int scale = 1;
   std::vector<std::string> files;  // ANSI files to view instead of the menu
+  bool demo = false;
 };
+
+#ifndef LVN_DEMO_FALLBACK
+#define LVN_DEMO_FALLBACK ""
+#endif
 
 constexpr int kUnreadableStatus = 1;
 
@@ -90,6 +107,14 @@ bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::str
   return true;
 }
 
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 int usageError(const std::string& message) {
   std::cerr << "lvn: " << message << "\n" << kUsage;
   return kUsageStatus;
@@ -131,6 +156,7 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+    if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -151,13 +177,21 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "lvn " LVN_VERSION "\n";
+      std::cout << lvn::versionLine("lvn") << "\n";
       return 0;
     }
-    if (arg == "--terminal") {
+    if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--terminal") {
       options.display = Display::terminal;
     } else if (arg == "--window") {
       options.display = Display::window;
+    } else if (arg == "--scale") {
+      const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : "";
+      if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+        return usageError("--scale takes a whole number from 1 to 8");
+      }
+      options.scale = value[0] - '0';
     } else if (arg == "--script") {
       if (i + 1 >= argc) return usageError("--script needs a FILE");
       options.display = Display::script;
@@ -168,29 +202,56 @@ int main(int argc, char** argv) {
       options.files.emplace_back(arg);
     }
   }
+  if (options.demo && !options.files.empty()) {
+    return usageError("--demo opens the demo pack; it takes no files");
+  }
   std::vector<std::string> files;
   if (!expandFiles(options.files, files)) return kUnreadableStatus;
 
-  if (options.display == Display::window) {
-    std::cerr << "lvn: the window front-end is not available yet\n";
-    return kUsageStatus;
-  }
   if (options.display == Display::automatic) {
-    if (isatty(STDOUT_FILENO) == 0) {
-      std::cerr << "lvn: standard output is not a terminal; use --script FILE to run without "
-                   "one\n";
+    if (isatty(STDOUT_FILENO) != 0) {
+      options.display = Display::terminal;
+    } else if (haveDisplay()) {
+      options.display = Display::window;
+    } else {
+      std::cerr << "lvn: standard output is not a terminal and there is no display; use "
+                   "--script FILE to run without one\n";
       return kUsageStatus;
     }
-    options.display = Display::terminal;
   }
 
+  lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
   try {
-    frontEnd = options.display == Display::script ? lvn::makeHeadlessFrontEnd(options.scriptPath)
-                                                  : lvn::makeTerminalFrontEnd();
+    switch (options.display) {
+      case Display::script:
+        frontEnd = lvn::makeHeadlessFrontEnd(options.scriptPath);
+        break;
+      case Display::window:
+        frontEnd = lvn::makeWindowFrontEnd(options.scale);
+        break;
+      default:
+        frontEnd = lvn::makeTerminalFrontEnd();
+        break;
+    }
   } catch (const std::exception& error) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
+  }
+  std::optional<lvn::DemoDirectory> demo;
+  if (options.demo) {
+    const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+    if (pack.empty()) {
+      std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
+                << "/lvn.dat beside the program's bin directory)\n";
+      return 1;
+    }
+    try {
+      demo.emplace(pack);
+    } catch (const std::exception& error) {
+      std::cerr << "lvn: " << error.what() << "\n";
+      return 1;
+    }
   }
   return runWith(*frontEnd, files);
 }

@@ -64,6 +64,12 @@ constexpr int kLoadingRow = 14;
 constexpr char kAuthorBoth[] = "Brindleworth and Quennic";
 constexpr char kAuthorOne[] = "Brindleworth";
 
+// One space, assigned as a character: GCC 12 at -O3 reports a false -Wrestrict when a
+// one-character literal is assigned to a std::string (GCC bug 105329).
+void setBlank(std::string& text) {
+  text.assign(1, ' ');
+}
+
 void writeAt(const MenuLine& line) {
   consoleGotoXY(kMenuColumn, line.row);
   consoleWrite(line.label);
@@ -71,12 +77,12 @@ void writeAt(const MenuLine& line) {
 
 // Copies the work file's section into the document and shows it in the viewer.
 void viewAnsiSection(int section) {
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
   extractAnsiSection(section);
   // A work file that cannot be opened leaves an empty document, which the viewer still shows.
   static_cast<void>(loadAnsiFile(kExtractFileName));
   viewDocument(1);
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
 }
 
 void readIntoReader(int section, const char* author, int shortenBy) {
@@ -164,7 +170,7 @@ int viewAnsiFiles(const std::vector<std::string>& paths) {
 
 void showMainMenu() {
   ShellState& state = shell();
-  state.readerAuthor = " ";
+  setBlank(state.readerAuthor);
   while (state.lastKey != kKeyEnter) {
     state.lastKey = kKeyBlank;
     consoleSetTextBackground(0);
@@ -219,7 +225,7 @@ void showMainMenu() {
       readIntoReader(state.menuSelection, kAuthorBoth, 0);
       break;
   }
-  std::fill(state.readerLines.begin() + 1, state.readerLines.end(), " ");
+  std::for_each(state.readerLines.begin() + 1, state.readerLines.end(), setBlank);
   state.lastKey = kKeyBlank;
 }
 
@@ -309,7 +315,7 @@ void showTextReader() {
         break;
     }
   }
-  contentFileState().currentLine = " ";
+  setBlank(contentFileState().currentLine);
   consoleSetWindow(1, 1, 80, 25);
 }
 

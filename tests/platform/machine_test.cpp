@@ -91,6 +91,49 @@ TEST_F(MachineTest, WaitChangeWaitCostsOneFrame) {
   EXPECT_EQ(machine().frameCount - start, 10u);
 }
 
+// A real-time front-end that was asleep while frames fell due.
+class LateFrontEnd : public FrontEnd {
+ public:
+  explicit LateFrontEnd(bool catchesUp) : catchesUp_(catchesUp) {}
+  void present(const Machine&) override {}
+  void pump(std::optional<TimePoint>) override {}
+  bool catchesUpLateFrames() const override { return catchesUp_; }
+
+ private:
+  bool catchesUp_;
+};
+
+TEST_F(MachineTest, LateFramesArriveOneByOneOnlyForFrontEndsThatAskAndOnlyAShortBacklog) {
+  struct Case {
+    bool catchesUp;
+    int framesLate;
+    bool oneByOne;
+  };
+  const Case cases[] = {
+      {false, 3, false},  // the terminal: the display moved on, the program sees one retrace
+      {true, 3, true},    // the page: every late frame is still a retrace
+      {true, 30, true},   // under a busy host as well
+      {true, 80, false},  // a hidden page: the backlog is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.framesLate);
+    resetMachine();
+    LateFrontEnd frontEnd(c.catchesUp);
+    attachFrontEnd(&frontEnd);
+    machine().clockStart -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>((c.framesLate + 0.5) / kFramesPerSecond));
+    yieldToMachine(WakeOn::frame);
+    if (c.oneByOne) {
+      EXPECT_EQ(machine().frameCount, 1u);
+    } else {
+      EXPECT_GE(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
+    }
+    for (int i = 0; i < c.framesLate; ++i) yieldToMachine(WakeOn::frame);
+    EXPECT_GE(machine().frameCount, static_cast<std::uint64_t>(c.framesLate));
+    attachFrontEnd(nullptr);
+  }
+}
+
 TEST_F(MachineTest, VideoBiosCursorShapeAndBlink) {
   EXPECT_FALSE(cursorHidden());
   setCursorShape(0x20, 0x20);
@@ -164,6 +207,16 @@ TEST_F(MachineTest, KeyBufferHoldsFifteenKeys) {
   for (int i = 0; i < 20; ++i) keyboardControllerInput({30, false, 'a', true});
   while (!machine().pendingKeyBytes.empty()) yieldToMachine(WakeOn::frame);
   EXPECT_EQ(machine().keyBuffer.size(), 15u);
+}
+
+TEST_F(MachineTest, AltChordsReachTheKeyReaderWithTheBiosCode) {
+  // Alt+= : the '=' key goes down and up, the key reader gives 0 then 131.
+  keyboardControllerInput({13, false, 0, true, 131});
+  keyboardControllerInput({13, false, 0, false, 131});
+  while (!machine().pendingKeyBytes.empty()) yieldToMachine(WakeOn::frame);
+  ASSERT_EQ(machine().keyBuffer.size(), 1u);
+  EXPECT_EQ(machine().keyBuffer.front().character, 0);
+  EXPECT_EQ(machine().keyBuffer.front().scanCode, 131);
 }
 
 TEST_F(MachineTest, ReadKeyWithoutKeyboardEndsTheProgram) {

@@ -17,14 +17,24 @@ grep -Eq '^lvn [0-9]+\.[0-9]+' out.txt || fail "--version prints '$(cat out.txt)
 "$lvn" --bogus >out.txt 2>err.txt
 [ $? -eq 2 ] || fail "an unknown option does not exit 2"
 
-"$lvn" --window >out.txt 2>err.txt
-[ $? -eq 2 ] || fail "--window does not exit 2"
-grep -q "the window front-end is not available yet" err.txt || fail "--window message"
+# No display: the window cannot open, and says so rather than running unseen.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent \
+  timeout 10 "$lvn" --window >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "--window without a display does not exit 2"
+grep -q "cannot open a window" err.txt || fail "--window without a display: '$(cat err.txt)'"
+"$lvn" --window --scale 9 >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "a bad --scale does not exit 2"
 
-# Standard output is a file here, not a terminal.
-"$lvn" >out.txt 2>err.txt </dev/null
-[ $? -eq 2 ] || fail "no terminal and no script does not exit 2"
+# Standard output is a file here, not a terminal, and there is no display.
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$lvn" >out.txt 2>err.txt </dev/null
+[ $? -eq 2 ] || fail "no terminal, no display and no script does not exit 2"
 [ -s err.txt ] || fail "no terminal and no script prints nothing"
+
+# --terminal without one: one clear line, named once.
+TERM=xterm "$lvn" --terminal >out.txt 2>err.txt </dev/null
+[ $? -eq 1 ] || fail "--terminal without a terminal does not exit 1"
+[ "$(cat err.txt)" = "lvn: standard input and output must be a terminal to show the screen there" ] ||
+  fail "--terminal without a terminal: '$(cat err.txt)'"
 
 printf 'tap Enter\n' >enter.txt
 "$lvn" --script enter.txt >out.txt 2>err.txt

@@ -26,12 +26,14 @@ expect_status 0 "ans 24-bit" "$render" "$work/colors.ans" --format ans
 contains "bright red on blue" "$work/out" '\e[0;38;2;255;85;85;48;2;0;0;170mX'
 contains "brown" "$work/out" '\e[0;38;2;170;85;0;48;2;0;0;0mY'
 contains "blink as SGR 5" "$work/out" '\e[0;38;2;170;85;0;48;2;0;0;0;5mZ'
-contains "CP437 as UTF-8" "$work/out" '\xe2\x96\x91\xe2\x96\x88'
+contains "CP437 as UTF-8" "$work/out" '\xe2\x96\x91'
+contains "full block on its own colour" "$work/out" '\e[0;38;2;170;170;170;48;2;170;170;170m\xe2\x96\x88'
 
 expect_status 0 "ans 16" "$render" "$work/colors.ans" --colors 16
 contains "16 colours, red-first" "$work/out" '\e[0;91;44mX'
 contains "16 colours, brown is yellow" "$work/out" '\e[0;33;40mY'
 contains "16 colours, blink" "$work/out" '\e[0;33;40;5mZ'
+contains "16 colours, full block on its own colour" "$work/out" '\e[0;37;47m\xe2\x96\x88'
 
 expect_status 0 "bright backgrounds" "$render" "$work/colors.ans" --colors 16 --bright
 contains "bit 7 as bright background" "$work/out" '\e[0;33;100mZ'
@@ -39,6 +41,38 @@ contains "bit 7 as bright background" "$work/out" '\e[0;33;100mZ'
 expect_status 0 "to a file" "$render" "$work/colors.ans" -o "$work/file.ans"
 "$render" "$work/colors.ans" -o - >"$work/stdout.ans"
 cmp -s "$work/file.ans" "$work/stdout.ans" || fail "-o FILE and -o - write the same"
+
+# PNG: the picture's size from its header (width and height, big-endian, at bytes 16 to 23).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+expect_status 0 "png" "$render" "$work/tall.ans" --format png -o "$work/tall.png"
+[ "$(head -c 8 "$work/tall.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "png signature"
+[ "$(png_size "$work/tall.png")" = "720x480" ] || fail "png of 30 rows is 720 x 480: $(png_size "$work/tall.png")"
+expect_status 0 "png options" "$render" "$work/colors.ans" --format=png --bright --palette gray \
+  --plain --no-ninth-column --scale 3 -o "$work/opts.png"
+[ "$(png_size "$work/opts.png")" = "1920x1200" ] || fail "640 x 400 scaled by 3: $(png_size "$work/opts.png")"
+"$render" "$work/colors.ans" --format png >"$work/piped.png" || fail "png to a pipe"
+"$render" "$work/colors.ans" --format png -o "$work/file.png"
+cmp -s "$work/piped.png" "$work/file.png" || fail "png to a pipe and to a file are the same"
+expect_status 2 "bad scale" "$render" "$work/ab.ans" --format png --scale 0
+expect_status 2 "scale too large" "$render" "$work/ab.ans" --format png --scale 9
+expect_status 2 "bad palette" "$render" "$work/ab.ans" --format png --palette sepia
+expect_status 1 "unwritable png" "$render" "$work/ab.ans" --format png -o "$work/no/such/dir.png"
+contains "unwritable png message" "$work/err" "lvn-render: cannot write $work/no/such/dir.png"
+
+# Every piece of real art renders to a PNG of 16 pixel rows per document row.
+corpus="$2/../shared/corpus/ansi"
+if [ -d "$corpus" ]; then
+  for piece in "$corpus"/*; do
+    rows=$(( $("$render" "$piece" --format bin | wc -c) / 160 ))
+    if ! "$render" "$piece" --format png -o "$work/piece.png" 2>"$work/err"; then
+      fail "png of $piece: $(head -c 200 "$work/err")"
+    elif [ "$(png_size "$work/piece.png")" != "720x$((rows * 16))" ]; then
+      fail "png of $piece is $(png_size "$work/piece.png"), expected 720x$((rows * 16))"
+    fi
+  done
+else
+  echo "skipping the corpus checks: $corpus is missing"
+fi
 
 expect_status 1 "missing file" "$render" "$work/absent.ans"
 contains "missing file message" "$work/err" "lvn-render: cannot read $work/absent.ans: No such file"

@@ -94,7 +94,8 @@ void loadSection(std::string_view bytes, const std::string& name, SectionSummary
 
 std::string describe(const Problem& problem) {
   std::string text = problem.file;
-  if (problem.line > 0) text += ":" + std::to_string(problem.line);
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+  if (problem.line > 0) text += ':' + std::to_string(problem.line);
   text += problem.severity == Severity::error ? ": error: " : ": warning: ";
   if (problem.section > 0) text += "section " + std::to_string(problem.section) + ": ";
   return text + problem.message;

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "platform/cp437.h"
+#include "platform/version.h"
 
 namespace lvn::tools {
 
@@ -58,7 +59,8 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
   const std::filesystem::path target(path);
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+  std::string temporary = (directory / ('.' + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
   if (fd < 0) throw ToolError{"cannot write " + describeErrno(path, errno)};
   // mkstemp makes the file private; give it the mode a plain create would.
@@ -169,6 +171,7 @@ std::string usageText(std::string_view program, const std::vector<Subcommand>& c
     text += "  " + std::string(program) + " " + std::string(command.name) + " " +
             std::string(command.usage) + "\n";
   }
+  text += "  " + std::string(program) + " --help | --version\n";
   text += "\n";
   for (const Subcommand& command : commands) {
     text += std::string(command.name) + ":\n" + std::string(command.help) + "\n";
@@ -189,6 +192,10 @@ int runSubcommands(std::string_view program, const std::vector<Subcommand>& comm
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     std::cout << usageText(program, commands);
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << versionLine(program) << "\n";
     return 0;
   }
   for (const Subcommand& command : commands) {

@@ -1,14 +1,18 @@
 #include "platform/headless/headless_frontend.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace lvn {
 namespace {
+
+PngWriter pngShotWriter = nullptr;
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -94,8 +98,8 @@ std::vector<ScriptStep> parseScript(std::string_view text) {
     } else if (verb == "shot") {
       if (rest.empty()) fail(lineNumber, "shot needs a file name");
       std::string path(rest);
-      if (!path.ends_with(".txt") && !path.ends_with(".bin")) {
-        fail(lineNumber, "shot files end in .txt or .bin");
+      if (!path.ends_with(".txt") && !path.ends_with(".bin") && !path.ends_with(".png")) {
+        fail(lineNumber, "shot files end in .txt, .bin or .png");
       }
       steps.push_back({ScriptStep::Kind::shot, 0, {}, path, lineNumber});
     } else {
@@ -117,7 +121,17 @@ std::string screenAsText(const Machine& m) {
   return text;
 }
 
+void setPngShotWriter(PngWriter writer) {
+  pngShotWriter = writer;
+}
+
 void saveShot(const Machine& m, const std::string& path) {
+  if (path.ends_with(".png")) {
+    if (pngShotWriter == nullptr)
+      throw std::runtime_error("cannot write " + path + ": no PNG support");
+    pngShotWriter(rasterizeFrame(videoFrameFromMachine(m)), path);
+    return;
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (path.ends_with(".txt")) {
     out << screenAsText(m);
@@ -162,7 +176,12 @@ std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const std::string& scriptPath) {
   std::stringstream text;
   text << in.rdbuf();
   try {
-    return std::make_unique<ScriptedFrontEnd>(parseScript(text.str()));
+    auto steps = parseScript(text.str());
+    // Shots land where the script was started, even if the program changes directory.
+    for (auto& step : steps) {
+      if (step.kind == ScriptStep::Kind::shot) step.path = std::filesystem::absolute(step.path);
+    }
+    return std::make_unique<ScriptedFrontEnd>(std::move(steps));
   } catch (const std::invalid_argument& error) {
     throw std::runtime_error(scriptPath + ": " + error.what());
   }

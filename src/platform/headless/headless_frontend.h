@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/raster/text_raster.h"
 
 namespace lvn {
 
@@ -27,9 +28,13 @@ std::vector<ScriptStep> parseScript(std::string_view text);
 
 // The screen as text: 25 rows of 80 glyphs as UTF-8, each ended by a newline.
 std::string screenAsText(const Machine& m);
-// Writes a shot; the format follows the extension: .txt (screenAsText) or .bin (the 4000
-// bytes of video memory). Throws std::runtime_error when it cannot be written.
+// Writes a shot; the format follows the extension: .txt (screenAsText), .bin (the 4000 bytes
+// of video memory) or .png (the picture a window would show at that frame, 720 x 400). Throws
+// std::runtime_error when it cannot be written.
 void saveShot(const Machine& m, const std::string& path);
+// The PNG writer the .png shots use; programs that offer them set it (it needs libpng).
+using PngWriter = void (*)(const RgbImage& image, const std::string& path);
+void setPngShotWriter(PngWriter writer);
 
 class ScriptedFrontEnd : public FrontEnd {
  public:

@@ -135,8 +135,26 @@ std::optional<KeyEvent> letterKey(char final) {
   }
 }
 
+// Alt with a key as the BIOS key reader reports it: no character, and the letter's own scan code,
+// or 120-131 for the digits, '-' and '='. The reader returns nothing for any other Alt chord.
+std::optional<KeyEvent> altChord(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  constexpr std::string_view kTopRow = "1234567890-=";
+  std::size_t topRow = kTopRow.find(c);
+  if (!(c >= 'a' && c <= 'z') && topRow == std::string_view::npos) return std::nullopt;
+  std::optional<KeyEvent> key = keyForCharacter(c);
+  if (!key) return std::nullopt;
+  key->character = 0;
+  if (topRow != std::string_view::npos)
+    key->readerScanCode = static_cast<std::uint8_t>(120 + topRow);
+  return key;
+}
+
 // Keys of the kitty protocol's CSI code u form.
 std::optional<KeyEvent> kittyCodeKey(int code, int modifiers) {
+  if ((modifiers & kAltBit) && code >= 0 && code < 128) {
+    return code > 32 && code < 127 ? altChord(static_cast<char>(code)) : std::nullopt;
+  }
   switch (code) {
     case 27:
       return makeKey(kScanEsc, false, 27);
@@ -155,9 +173,7 @@ std::optional<KeyEvent> kittyCodeKey(int code, int modifiers) {
     if (modifiers & kShiftBit) c = shiftedCharacter(c);
     std::optional<KeyEvent> key = keyForCharacter(c);
     if (!key) return std::nullopt;
-    if (modifiers & kAltBit) {
-      key->character = 0;
-    } else if ((modifiers & kCtrlBit) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+    if ((modifiers & kCtrlBit) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
       key->character = static_cast<std::uint8_t>(c & 0x1F);
     }
     return key;
@@ -270,17 +286,25 @@ std::size_t InputDecoder::decodeOne(std::string_view bytes, std::vector<DecodedI
     if (bytes.size() < 2) return 0;
     if (bytes[1] == '[') return decodeCsi(bytes, out);
     if (bytes[1] == 'O') return decodeSs3(bytes, out);
-    if (bytes[1] == kEsc || static_cast<unsigned char>(bytes[1]) < 0x20) {
-      // ESC and a control byte: the first was the Escape key; the next starts anew.
+    if (bytes[1] == 'P') {
+      // A reply (ESC P 0/1 $/+ r ...) or Alt+Shift+P.
+      constexpr std::string_view kReplyForms[] = {"\x1bP1$r", "\x1bP0$r", "\x1bP1+r", "\x1bP0+r"};
+      for (std::string_view form : kReplyForms) {
+        std::size_t have = std::min(bytes.size(), form.size());
+        if (bytes.substr(0, have) != form.substr(0, have)) continue;
+        return have < form.size() ? 0 : decodeDcs(bytes, out);
+      }
+    }
+    if (bytes[1] == kEsc || bytes[1] == '\x03' || bytes[1] == '\x1a') {
+      // The Escape key, then a key or signal of its own.
       out.push_back(keyInput(makeKey(kScanEsc, false, 27), KeyAction::press, true));
       return 1;
     }
-    // ESC and a character: Alt with that key, which types nothing on a PC. A multi-byte
-    // character after ESC is swallowed by the next round as a character of its own.
+    // ESC and a character: Alt with that key. Chords the PC's key reader does not return
+    // (Alt with Enter, Tab, a control key or punctuation) are dropped. A multi-byte character
+    // after ESC is swallowed by the next round as a character of its own.
     if (static_cast<unsigned char>(bytes[1]) < 0x80) {
-      std::optional<KeyEvent> key = keyForCharacter(bytes[1]);
-      if (key) {
-        key->character = 0;
+      if (std::optional<KeyEvent> key = altChord(bytes[1])) {
         out.push_back(keyInput(*key, KeyAction::press, true));
       }
       return 2;
@@ -401,6 +425,24 @@ std::size_t InputDecoder::decodeCsi(std::string_view bytes, std::vector<DecodedI
   return length;
 }
 
+std::size_t InputDecoder::decodeDcs(std::string_view bytes, std::vector<DecodedInput>& out) {
+  constexpr std::size_t kLongestReply = 256;
+  std::size_t end = bytes.find("\x1b\\");
+  if (end == std::string_view::npos) return bytes.size() > kLongestReply ? bytes.size() : 0;
+  std::string_view body = bytes.substr(2, end - 2);
+  bool direct = false;
+  if (body.starts_with("1$r")) {
+    // The SGR we set, read back: a direct colour survives only where it is supported.
+    direct = body.find("2:1:2:3") != std::string_view::npos ||
+             body.find("2;1;2;3") != std::string_view::npos ||
+             body.find("2::1:2:3") != std::string_view::npos;
+  } else if (body.starts_with("1+r")) {
+    direct = true;  // the terminal has the capability we asked about (RGB or Tc)
+  }
+  out.push_back(signalInput(DecodedInput::Kind::directColorReply, direct ? 1 : 0));
+  return end + 2;
+}
+
 std::size_t InputDecoder::decodeSs3(std::string_view bytes, std::vector<DecodedInput>& out) {
   if (bytes.size() < 3) return 0;
   // Some terminals put a modifier digit between SS3 and the letter.
@@ -418,33 +460,102 @@ std::size_t InputDecoder::decodeSs3(std::string_view bytes, std::vector<DecodedI
 // ---------------------------------------------------------------------------------------------
 // Held keys
 
+namespace {
+
+bool isFunctionKey(const KeyEvent& key) {
+  return !key.extended &&
+         ((key.scanCode >= 59 && key.scanCode <= 68) || key.scanCode == 87 || key.scanCode == 88);
+}
+
+// Two gaps between arrivals close enough to be one keyboard's repeat rate.
+bool similarGaps(HeldKeyTracker::Duration a, HeldKeyTracker::Duration b) {
+  auto difference = a > b ? a - b : b - a;
+  return difference <=
+         std::max<HeldKeyTracker::Duration>(std::max(a, b) / 4, HeldKeyTracker::kReleaseMargin);
+}
+
+void appendTap(const KeyEvent& press, std::vector<KeyEvent>& out) {
+  out.push_back(press);
+  out.push_back(released(press));
+}
+
+}  // namespace
+
+HeldKeyTracker::Duration HeldKeyTracker::releaseGap() const {
+  return interval_ + std::max<Duration>(interval_ / 8, kReleaseMargin);
+}
+
 void HeldKeyTracker::typed(const KeyEvent& key, TimePoint now, std::vector<KeyEvent>& out) {
+  expire(now, out);
   KeyEvent press = key;
   press.pressed = true;
-  if (held_ && sameKey(*held_, press)) {
-    out.push_back(press);  // an auto-repeat
-    releaseAt_ = now + kRepeatGap;
+  const bool same = last_ && sameKey(*last_, press);
+  const Duration gap = same ? now - lastAt_ : Duration::max();
+  if (isFunctionKey(press)) {
+    typedFunctionKey(press, same, gap, now, out);
     return;
   }
-  if (held_) out.push_back(released(*held_));
+  const bool longest = gap <= kLongestRepeatInterval;
+  if (same && held_) {
+    // A further repeat (expire() above let go of the key if it came too late).
+    if (longest) interval_ = gap;
+  } else if (same && (gap <= releaseGap() ||
+                      (longest && lastGap_ != Duration{} && similarGaps(gap, lastGap_)))) {
+    // The second repeat in a row: the key is being held.
+    if (longest) interval_ = gap;
+    held_ = true;
+  } else {
+    releaseAll(out);
+    repeating_ = false;
+    appendTap(press, out);
+    last_ = press;
+    lastAt_ = now;
+    lastGap_ = same ? gap : Duration{};
+    return;
+  }
   out.push_back(press);
-  held_ = press;
-  releaseAt_ = now + kTapHold;
+  lastGap_ = gap;
+  lastAt_ = now;
+  deadline_ = now + releaseGap();
+}
+
+void HeldKeyTracker::typedFunctionKey(const KeyEvent& press, bool same, Duration gap, TimePoint now,
+                                      std::vector<KeyEvent>& out) {
+  if (same && (deferred_ || repeating_) && gap <= kFunctionRepeatCheck) {
+    // Auto-repeats of a key that has already acted.
+    deferred_ = false;
+    repeating_ = true;
+  } else {
+    releaseAll(out);
+    repeating_ = false;
+    if (same) {
+      deferred_ = true;
+    } else {
+      appendTap(press, out);
+    }
+    last_ = press;
+  }
+  lastAt_ = now;
+  lastGap_ = Duration{};
+  deadline_ = now + kFunctionRepeatCheck;
 }
 
 void HeldKeyTracker::expire(TimePoint now, std::vector<KeyEvent>& out) {
-  if (held_ && now >= releaseAt_) releaseAll(out);
+  if (now < deadline_) return;
+  if (held_ || deferred_) releaseAll(out);
+  repeating_ = false;
 }
 
 void HeldKeyTracker::releaseAll(std::vector<KeyEvent>& out) {
-  if (!held_) return;
-  out.push_back(released(*held_));
-  held_.reset();
+  if (held_ && last_) out.push_back(released(*last_));
+  if (deferred_ && last_) appendTap(*last_, out);
+  held_ = false;
+  deferred_ = false;
 }
 
 std::optional<TimePoint> HeldKeyTracker::releaseDeadline() const {
-  if (!held_) return std::nullopt;
-  return releaseAt_;
+  if (!held_ && !deferred_ && !repeating_) return std::nullopt;
+  return deadline_;
 }
 
 }  // namespace lvn::terminal

@@ -13,7 +13,14 @@ ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32
   // looks like a space too.
   if (glyph == 0x00 || glyph == 0xFF || foreground == background) glyph = ' ';
   if (glyph == ' ') return ScreenCell{' ', kAnyColor, background};
-  if (glyph == 0xDB) return ScreenCell{glyph, foreground, kAnyColor};  // full block
+  // A full block is shown as a blank in its colour: a font's block glyph that falls short of
+  // the cell would leave the background as thin lines through every solid area. The blank is
+  // also the cheapest way to send it.
+  if (glyph == 0xDB) return ScreenCell{' ', kAnyColor, foreground};
+  // The lower and right half blocks are the upper and left ones in swapped colours; one form
+  // each lets cells that look alike compare equal.
+  if (glyph == kLowerHalfBlock) return ScreenCell{kUpperHalfBlock, background, foreground};
+  if (glyph == kRightHalfBlock) return ScreenCell{kLeftHalfBlock, background, foreground};
   return ScreenCell{glyph, foreground, background};
 }
 
@@ -24,6 +31,7 @@ ScreenFrame frameFromMachine(const Machine& m) {
     const FrameCell& cell = video.cells[i];
     frame.cells[i] = visibleCell(cell.glyph, cell.foreground, cell.background);
   }
+  frame.palette = textPaletteFromMachine(m);
   frame.cursorVisible = video.cursorVisible;
   frame.cursorColumn = video.cursorColumn;
   frame.cursorRow = video.cursorRow;
@@ -111,8 +119,19 @@ std::uint64_t rowHash(const ScreenCell* cells, int row, int columns) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(ColorDepth depth, bool synchronized)
-    : depth_(depth), synchronized_(synchronized) {
+std::string_view paletteResetSequence(PaletteControl control) {
+  switch (control) {
+    case PaletteControl::osc4:
+      return "\x1b]104\x1b\\";
+    case PaletteControl::linuxConsole:
+      return "\x1b]R";
+    default:
+      return {};
+  }
+}
+
+ScreenRenderer::ScreenRenderer(ColorDepth depth, bool synchronized, PaletteControl paletteControl)
+    : depth_(depth), synchronized_(synchronized), paletteControl_(paletteControl) {
   shown_.fill(unknownCell());
 }
 
@@ -124,6 +143,7 @@ void ScreenRenderer::setTerminalSize(int columns, int rows) {
 
 void ScreenRenderer::invalidate() {
   fullRepaint_ = true;
+  paletteSent_ = false;  // the terminal's colours may have been given back meanwhile
 }
 
 int ScreenRenderer::visibleRows() const {
@@ -149,20 +169,73 @@ bool ScreenRenderer::rowMatches(const ScreenFrame& frame, int row, int shownRow)
 
 void ScreenRenderer::moveTo(int row, int column) {
   if (cursor_.row == row && cursor_.column == column) return;
+  if (cursor_.row == row && row >= 0) {
+    // Along the row: carriage return, or a relative or absolute column.
+    if (column == 0 && originColumn_ == 0) {
+      out_ += '\r';
+    } else if (cursor_.column >= 0) {
+      out_ += "\x1b[";
+      int distance = column - cursor_.column;
+      if (std::abs(distance) != 1) appendNumber(out_, static_cast<unsigned>(std::abs(distance)));
+      out_ += distance > 0 ? 'C' : 'D';
+    } else {
+      out_ += "\x1b[";
+      appendNumber(out_, static_cast<unsigned>(originColumn_ + column + 1));
+      out_ += 'G';
+    }
+    cursor_.column = column;
+    return;
+  }
   out_ += "\x1b[";
-  if (row != 0 || column != 0) {
-    appendNumber(out_, static_cast<unsigned>(row + 1));
-    if (column != 0) {
+  const int terminalRow = originRow_ + row;
+  const int terminalColumn = originColumn_ + column;
+  if (terminalRow != 0 || terminalColumn != 0) {
+    appendNumber(out_, static_cast<unsigned>(terminalRow + 1));
+    if (terminalColumn != 0) {
       out_ += ';';
-      appendNumber(out_, static_cast<unsigned>(column + 1));
+      appendNumber(out_, static_cast<unsigned>(terminalColumn + 1));
     }
   }
   out_ += 'H';
   cursor_ = {row, column};
 }
 
+void ScreenRenderer::sendPalette(const std::array<std::uint32_t, 16>& palette) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = palette[static_cast<std::size_t>(i)];
+    if (paletteSent_ && sentPalette_[static_cast<std::size_t>(i)] == rgb) continue;
+    // The terminal numbers colours red first, the PC blue first: swap bits 0 and 2.
+    const unsigned ansi = (i & 0xA) | (i >> 2 & 0x1) | (i << 2 & 0x4);
+    if (paletteControl_ == PaletteControl::linuxConsole) {
+      out_ += "\x1b]P";
+      out_ += kHex[ansi];
+      for (int shift = 20; shift >= 0; shift -= 4) out_ += kHex[rgb >> shift & 0xF];
+    } else {
+      out_ += "\x1b]4;";
+      appendNumber(out_, ansi);
+      out_ += ";rgb:";
+      for (int shift = 16; shift >= 0; shift -= 8) {
+        out_ += kHex[rgb >> (shift + 4) & 0xF];
+        out_ += kHex[rgb >> shift & 0xF];
+        if (shift != 0) out_ += '/';
+      }
+      out_ += "\x1b\\";
+    }
+  }
+  sentPalette_ = palette;
+  paletteSent_ = true;
+  indexedCache_.clear();
+}
+
 std::uint32_t ScreenRenderer::terminalColor(std::uint32_t rgb) {
   if (depth_ == ColorDepth::trueColor) return rgb;
+  if (depth_ == ColorDepth::ansi16 && paletteSent_) {
+    // The terminal's colours are the DAC's: a colour is the text colour that has it now.
+    for (int i = 0; i < 16; ++i) {
+      if (sentPalette_[static_cast<std::size_t>(i)] == rgb) return static_cast<std::uint32_t>(i);
+    }
+  }
   auto found = indexedCache_.find(rgb);
   if (found != indexedCache_.end()) return found->second;
   auto index = static_cast<std::uint8_t>(depth_ == ColorDepth::ansi16 ? nearestPcColor(rgb)
@@ -210,15 +283,38 @@ void ScreenRenderer::setColors(const ScreenCell& cell) {
   currentBackground_ = background;
 }
 
+void ScreenRenderer::drawCell(const ScreenCell& cell) {
+  if (cell.glyph == kUpperHalfBlock || cell.glyph == kLeftHalfBlock) {
+    // A half block goes out in whichever form needs fewer colour changes. Either way the other
+    // half is the background, so a glyph that falls short shows no foreign colour.
+    auto changes = [&](std::uint32_t foreground, std::uint32_t background) {
+      return (terminalColor(foreground) != currentForeground_) +
+             (terminalColor(background) != currentBackground_);
+    };
+    if (changes(cell.background, cell.foreground) < changes(cell.foreground, cell.background)) {
+      setColors(ScreenCell{0, cell.background, cell.foreground});
+      out_ += cp437ToUtf8(cell.glyph == kUpperHalfBlock ? kLowerHalfBlock : kRightHalfBlock);
+      return;
+    }
+  }
+  setColors(cell);
+  out_ += cp437ToUtf8(cell.glyph);
+}
+
 void ScreenRenderer::scroll(int shift) {
   int rows = visibleRows();
   if (!regionSet_) {
-    out_ += "\x1b[1;";
-    appendNumber(out_, static_cast<unsigned>(rows));
+    out_ += "\x1b[";
+    appendNumber(out_, static_cast<unsigned>(originRow_ + 1));
+    out_ += ';';
+    appendNumber(out_, static_cast<unsigned>(originRow_ + rows));
     out_ += 'r';
     regionSet_ = true;
     cursor_ = {};  // setting the region homes the cursor
   }
+  // The scroll moves whole terminal rows: in a wider terminal the row that comes in is filled
+  // in the current background, which must then be the black around the screen.
+  if (columns_ > kScreenColumns) setColors(ScreenCell{' ', kAnyColor, 0});
   int count = std::abs(shift);
   if (shift > 0) {
     // Content moves up: line feeds at the region's bottom row.
@@ -273,13 +369,22 @@ void ScreenRenderer::drawNotice() {
 
 std::string ScreenRenderer::render(const ScreenFrame& frame) {
   out_.clear();
+  if (depth_ == ColorDepth::ansi16 && paletteControl_ != PaletteControl::none &&
+      (!paletteSent_ || frame.palette != sentPalette_)) {
+    sendPalette(frame.palette);
+  }
   int rows = visibleRows();
   int columns = visibleColumns();
   if (fullRepaint_) {
-    out_ += "\x1b[0m\x1b[2J";
-    shown_.fill(unknownCell());
+    // A terminal larger than the screen shows it in the middle, on black.
+    originRow_ = std::max(0, (rows_ - kScreenRows) / 2);
+    originColumn_ = std::max(0, (columns_ - kScreenColumns) / 2);
+    out_ += "\x1b[0m";
     currentForeground_ = kUnknownColor;
     currentBackground_ = kUnknownColor;
+    setColors(ScreenCell{' ', kAnyColor, 0});
+    out_ += "\x1b[2J";
+    shown_.fill(unknownCell());
     cursor_ = {};
     regionSet_ = false;
     cursorShown_ = true;  // make sure the cursor's state is sent again
@@ -333,14 +438,12 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
           c - cursor_.column <= 3) {
         for (int k = cursor_.column; k < c; ++k) {
           std::size_t skipped = static_cast<std::size_t>(r * kScreenColumns + k);
-          setColors(frame.cells[skipped]);
-          out_ += cp437ToUtf8(frame.cells[skipped].glyph);
+          drawCell(frame.cells[skipped]);
         }
         cursor_.column = c;
       }
       moveTo(r, c);
-      setColors(frame.cells[index]);
-      out_ += cp437ToUtf8(frame.cells[index].glyph);
+      drawCell(frame.cells[index]);
       shown_[index] = frame.cells[index];
       // Without autowrap the cursor stays on the last column.
       cursor_.column = c + 1 < columns_ ? c + 1 : -1;

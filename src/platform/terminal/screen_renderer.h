@@ -13,9 +13,13 @@
 namespace lvn::terminal {
 
 // One resolved screen cell: glyph and colours as 0xRRGGBB. kAnyColor marks a colour that
-// cannot be seen (the foreground of a blank, the background of a full block).
+// cannot be seen (the foreground of a blank).
 inline constexpr std::uint32_t kAnyColor = 0x01000000;
 inline constexpr std::uint32_t kUnknownColor = 0x02000000;
+inline constexpr std::uint8_t kLowerHalfBlock = 0xDC;
+inline constexpr std::uint8_t kLeftHalfBlock = 0xDD;
+inline constexpr std::uint8_t kRightHalfBlock = 0xDE;
+inline constexpr std::uint8_t kUpperHalfBlock = 0xDF;
 
 struct ScreenCell {
   std::uint8_t glyph = ' ';
@@ -24,11 +28,14 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
-// A cell in the given colours, reduced to what can be seen.
+// A cell in the given colours, reduced to what can be seen: a full block becomes a blank in
+// its colour, a lower or right half block the upper or left one in swapped colours.
 ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32_t background);
 
 struct ScreenFrame {
   std::array<ScreenCell, kScreenColumns * kScreenRows> cells{};
+  // The 16 text colours as the DAC shows them now (0xRRGGBB, PC order).
+  std::array<std::uint32_t, 16> palette{};
   bool cursorVisible = false;
   int cursorColumn = 1;  // 1-based
   int cursorRow = 1;
@@ -45,6 +52,13 @@ ScreenFrame frameFromMachine(const Machine& m);
 
 enum class ColorDepth { trueColor, indexed256, ansi16 };
 
+// How a 16-colour terminal's own colours are set to the DAC's: not at all, by OSC 4 (reset by
+// OSC 104), or by the Linux console's ESC ] P (reset by ESC ] R).
+enum class PaletteControl { none, osc4, linuxConsole };
+
+// What gives a terminal's 16 colours back as they were.
+std::string_view paletteResetSequence(PaletteControl control);
+
 // What the terminal can show, from COLORTERM and TERM: 24-bit where either says so, the 16
 // standard colours on the text consoles that know no more, 256 colours elsewhere.
 ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term);
@@ -59,7 +73,8 @@ int nearestPcColor(std::uint32_t rgb);
 // rows plus the rows that came into view.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColorDepth depth = ColorDepth::trueColor, bool synchronized = false);
+  explicit ScreenRenderer(ColorDepth depth = ColorDepth::trueColor, bool synchronized = false,
+                          PaletteControl paletteControl = PaletteControl::none);
   // Also forces a full repaint.
   void setTerminalSize(int columns, int rows);
   void invalidate();
@@ -76,14 +91,21 @@ class ScreenRenderer {
   void scroll(int shift);
   void moveTo(int row, int column);
   void setColors(const ScreenCell& cell);
+  void drawCell(const ScreenCell& cell);
   std::uint32_t terminalColor(std::uint32_t rgb);
   void appendColor(std::uint32_t color, bool foreground);
   void drawNotice();
+  void sendPalette(const std::array<std::uint32_t, 16>& palette);
 
   ColorDepth depth_;
   bool synchronized_;
+  PaletteControl paletteControl_;
+  std::array<std::uint32_t, 16> sentPalette_{};
+  bool paletteSent_ = false;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
+  int originRow_ = 0;  // where the screen's top-left cell is in the terminal
+  int originColumn_ = 0;
   bool fullRepaint_ = true;
   bool regionSet_ = false;
   std::array<ScreenCell, kScreenColumns * kScreenRows> shown_{};

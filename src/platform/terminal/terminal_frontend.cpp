@@ -35,6 +35,7 @@ constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gOldActions[3];
 struct sigaction gOldWinch;
 struct sigaction gOldTstp;
+struct sigaction gOldCont;
 
 void writeAll(const char* data, std::size_t size) {
   while (size > 0) {
@@ -71,6 +72,12 @@ void onResize(int) {
   gResized = 1;
 }
 
+// Any stop, ours (Ctrl-Z) or from outside, ends with this: releases happened meanwhile that
+// will never arrive, and the screen may have been drawn over.
+void onContinue(int) {
+  gResumed = 1;
+}
+
 void onSuspend(int) {
   if (gRestore.active) leaveTerminal();
   ::signal(SIGTSTP, SIG_DFL);
@@ -84,10 +91,8 @@ void onSuspend(int) {
   action.sa_handler = onSuspend;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGTSTP, &action, nullptr);
-  if (gRestore.active) {
-    enterTerminal();
-    gResumed = 1;
-  }
+  if (gRestore.active) enterTerminal();
+  gResumed = 1;
 }
 
 void restoreAtExit() {
@@ -119,13 +124,22 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd() {
 
 void TerminalFrontEnd::start() {
   if (active_) return;
+  const char* termName = std::getenv("TERM");
+  const std::string_view term = termName == nullptr ? "" : termName;
+  if (term.empty() || term == "dumb") {
+    throw std::runtime_error(
+        "this terminal (TERM=" + std::string(term) +
+        ") cannot show the screen: run lvn in a terminal that understands escape sequences, or "
+        "use --script");
+  }
+  textConsole_ = terminal::colorDepthFor("", term) == terminal::ColorDepth::ansi16;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     throw std::runtime_error(
-        "lvn: standard input and output must be a terminal to show the screen there");
+        "standard input and output must be a terminal to show the screen there");
   }
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
-    throw std::runtime_error(std::string("lvn: cannot read the terminal settings: ") +
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") +
                              std::strerror(errno));
   }
   termios raw = saved;
@@ -142,8 +156,7 @@ void TerminalFrontEnd::start() {
   // Until the terminal has been asked what it supports, this is all there is to undo.
   copySequence("\x1b[?25h\x1b[?1049l", gRestore.leave, gRestore.leaveLength);
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    throw std::runtime_error(std::string("lvn: cannot set up the terminal: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(std::string("cannot set up the terminal: ") + std::strerror(errno));
   }
   gRestore.active = 1;
   active_ = true;
@@ -163,6 +176,8 @@ void TerminalFrontEnd::start() {
   ::sigaction(SIGWINCH, &action, &gOldWinch);
   action.sa_handler = onSuspend;
   ::sigaction(SIGTSTP, &action, &gOldTstp);
+  action.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &action, &gOldCont);
 
   // Asked on the alternate screen, so that a terminal that prints a question it does not
   // understand leaves no trace on the user's screen.
@@ -170,7 +185,25 @@ void TerminalFrontEnd::start() {
   static constexpr std::string_view kHideCursor = "\x1b[?25l";
   writeAll(kAlternateScreen.data(), kAlternateScreen.size());
   writeAll(kHideCursor.data(), kHideCursor.size());
-  queryTerminal();
+  if (!queryTerminal()) {
+    throw std::runtime_error(
+        "the terminal did not answer its device attributes question within a second: it "
+        "cannot show the screen (TERM=" +
+        std::string(term) + ")");
+  }
+
+  const char* colorTerm = std::getenv("COLORTERM");
+  terminal::ColorDepth depth = terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term);
+  if (directColor_ && depth == terminal::ColorDepth::indexed256) {
+    depth = terminal::ColorDepth::trueColor;
+  }
+  // A 16-colour terminal gets the DAC's colours as its own, and its own back at the end.
+  terminal::PaletteControl paletteControl = terminal::PaletteControl::none;
+  if (depth == terminal::ColorDepth::ansi16) {
+    paletteControl =
+        term == "linux" ? terminal::PaletteControl::linuxConsole : terminal::PaletteControl::osc4;
+  }
+  renderer_ = std::make_unique<terminal::ScreenRenderer>(depth, synchronized_, paletteControl);
 
   // The kitty flags belong to the alternate screen's own stack: pushed after entering it.
   std::string enter(kAlternateScreen);
@@ -178,6 +211,7 @@ void TerminalFrontEnd::start() {
   enter += "\x1b[?25l\x1b[?7l\x1b[?1004h\x1b[0m\x1b[2J";
   std::string leave;
   if (synchronized_) leave += "\x1b[?2026l";
+  leave += terminal::paletteResetSequence(paletteControl);
   leave += "\x1b[?1004l";
   if (kitty_) leave += "\x1b[<u";
   leave += "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
@@ -186,19 +220,20 @@ void TerminalFrontEnd::start() {
   std::string_view rest = std::string_view(enter).substr(kAlternateScreen.size());
   writeAll(rest.data(), rest.size());
 
-  const char* colorTerm = std::getenv("COLORTERM");
-  const char* term = std::getenv("TERM");
-  terminal::ColorDepth depth =
-      terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term == nullptr ? "" : term);
-  renderer_ = std::make_unique<terminal::ScreenRenderer>(depth, synchronized_);
   updateSize();
 }
 
-void TerminalFrontEnd::queryTerminal() {
+bool TerminalFrontEnd::queryTerminal() {
   // The kitty keyboard protocol and synchronized output, then the primary device attributes,
   // which every terminal answers: a reply to the first before that one means support.
-  static constexpr std::string_view kQuery = "\x1b[?u\x1b[?2026$p\x1b[c";
-  writeAll(kQuery.data(), kQuery.size());
+  std::string query = "\x1b[?u\x1b[?2026$p";
+  if (!textConsole_) {
+    // Direct colour: an SGR set and read back (DECRQSS), and the RGB and Tc capabilities
+    // (XTGETTCAP). Terminals that know neither ignore them.
+    query += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\";
+  }
+  query += "\x1b[c";
+  writeAll(query.data(), query.size());
   auto giveUp = terminal::Clock::now() + std::chrono::milliseconds(1000);
   std::vector<terminal::DecodedInput> inputs;
   for (;;) {
@@ -219,6 +254,8 @@ void TerminalFrontEnd::queryTerminal() {
       using Kind = terminal::DecodedInput::Kind;
       if (input.kind == Kind::kittyFlagsReply) {
         kitty_ = true;
+      } else if (input.kind == Kind::directColorReply) {
+        directColor_ = directColor_ || input.value == 1;
       } else if (input.kind == Kind::syncModeReply) {
         synchronized_ = input.value == 1 || input.value == 2;
       } else if (input.kind == Kind::deviceAttributes) {
@@ -227,8 +264,9 @@ void TerminalFrontEnd::queryTerminal() {
         early_.push_back(input);
       }
     }
-    if (done) break;
+    if (done) return true;
   }
+  return false;
 }
 
 void TerminalFrontEnd::updateSize() {
@@ -246,8 +284,8 @@ void TerminalFrontEnd::present(const Machine& m) {
     gResized = 0;
     updateSize();
   }
-  if (gResumed) {
-    gResumed = 0;
+  if (repaintPending_) {
+    repaintPending_ = false;
     renderer_->invalidate();
   }
   repaintRequested_ = false;
@@ -256,10 +294,48 @@ void TerminalFrontEnd::present(const Machine& m) {
 }
 
 void TerminalFrontEnd::deliver(const std::vector<KeyEvent>& keys) {
-  for (const KeyEvent& key : keys) {
+  keyQueue_.insert(keyQueue_.end(), keys.begin(), keys.end());
+  flushKeys();
+}
+
+void TerminalFrontEnd::flushKeys() {
+  const std::uint64_t frame = machine().frameCount;
+  if (frame != lastFrameSeen_) {
+    lastFrameSeen_ = frame;
+    ++framesSeenSinceRelease_;
+  }
+  while (!keyQueue_.empty()) {
+    const KeyEvent& key = keyQueue_.front();
+    // A step under way when the release arrived ends with the frame after it. Frames are
+    // counted as seen here, not by number: a late machine jumps several at once.
+    if (key.pressed && framesSeenSinceRelease_ < 2) return;
     keyboardControllerInput(key);
     delivered_ = true;
+    if (!key.pressed) framesSeenSinceRelease_ = 0;
+    keyQueue_.pop_front();
   }
+}
+
+std::optional<terminal::TimePoint> TerminalFrontEnd::nextKeyTime() const {
+  if (keyQueue_.empty()) return std::nullopt;
+  const Machine& m = machine();
+  const std::uint64_t frame = m.frameCount + 1;
+  return m.clockStart +
+         std::chrono::duration_cast<terminal::Clock::duration>(
+             std::chrono::duration<double>(static_cast<double>(frame) / kFramesPerSecond));
+}
+
+void TerminalFrontEnd::releaseHeldKeys(terminal::TimePoint now) {
+  std::vector<KeyEvent> keys;
+  tracker_.expire(now, keys);
+  tracker_.releaseAll(keys);
+  for (const KeyEvent& key : exactHeld_) {
+    KeyEvent release = key;
+    release.pressed = false;
+    keys.push_back(release);
+  }
+  exactHeld_.clear();
+  deliver(keys);
 }
 
 void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::TimePoint now) {
@@ -269,15 +345,14 @@ void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::Tim
     case Kind::interrupt:
       throw ProgramClosed{"interrupted"};
     case Kind::suspend:
+      // Held keys are let go before the stop: their releases go elsewhere meanwhile.
+      releaseHeldKeys(now);
       ::raise(SIGTSTP);
       return;
     case Kind::focusOut:
+    case Kind::focusIn:
       // Releases that happen in another window never arrive.
-      tracker_.releaseAll(keys);
-      for (const KeyEvent& key : exactHeld_)
-        keys.push_back(KeyEvent{key.scanCode, key.extended, key.character, false});
-      exactHeld_.clear();
-      deliver(keys);
+      releaseHeldKeys(now);
       return;
     case Kind::key:
       break;
@@ -296,7 +371,11 @@ void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::Tim
     return k.scanCode == key.scanCode && k.extended == key.extended;
   });
   if (key.pressed && held == exactHeld_.end()) exactHeld_.push_back(key);
-  if (!key.pressed && held != exactHeld_.end()) exactHeld_.erase(held);
+  if (!key.pressed) {
+    // A release of a key not counted as held (let go already, or pressed elsewhere).
+    if (held == exactHeld_.end()) return;
+    exactHeld_.erase(held);
+  }
   keys.push_back(key);
   deliver(keys);
 }
@@ -311,7 +390,13 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
     inputs.clear();
   }
   for (;;) {
-    if ((gResized || gResumed) && !repaintRequested_) {
+    if (gResumed) {
+      gResumed = 0;
+      repaintPending_ = true;
+      releaseHeldKeys(terminal::Clock::now());
+    }
+    flushKeys();
+    if ((gResized || repaintPending_) && !repaintRequested_) {
       // The machine shows the next frame even when nothing in it changed.
       repaintRequested_ = true;
       machine().needsPresent = true;
@@ -326,9 +411,12 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
     deliver(releases);
     if (delivered_ || (deadline && now >= *deadline)) return;
 
+    std::optional<TimePoint> nextKey = nextKeyTime();
+    // A queued key waits for the next frame, which only the machine can start.
+    if (nextKey && now >= *nextKey) return;
     std::optional<TimePoint> wake = deadline;
     for (std::optional<TimePoint> other :
-         {decoder_.pendingDeadline(), tracker_.releaseDeadline()}) {
+         {decoder_.pendingDeadline(), tracker_.releaseDeadline(), nextKey}) {
       if (other && (!wake || *other < *wake)) wake = other;
     }
     int timeout = -1;
@@ -369,6 +457,7 @@ void TerminalFrontEnd::restore() {
   }
   ::sigaction(SIGWINCH, &gOldWinch, nullptr);
   ::sigaction(SIGTSTP, &gOldTstp, nullptr);
+  ::sigaction(SIGCONT, &gOldCont, nullptr);
 }
 
 }  // namespace lvn

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,16 @@ class TerminalFrontEnd : public FrontEnd {
   void restore() override;
 
  private:
-  void queryTerminal();
+  // Asks what the terminal supports; false when it never answers.
+  bool queryTerminal();
   void handle(const terminal::DecodedInput& input, terminal::TimePoint now);
   void deliver(const std::vector<KeyEvent>& keys);
+  // Hands queued keys to the keyboard controller: after a release, the next press waits for
+  // two new frames, so that every tap gets a pass of the program to itself.
+  void flushKeys();
+  std::optional<terminal::TimePoint> nextKeyTime() const;
+  // Lets go of every key counted as held, as a keyboard does from a clean state.
+  void releaseHeldKeys(terminal::TimePoint now);
   void updateSize();
 
   terminal::InputDecoder decoder_;
@@ -44,11 +52,17 @@ class TerminalFrontEnd : public FrontEnd {
   std::unique_ptr<terminal::ScreenRenderer> renderer_;
   std::vector<terminal::DecodedInput> early_;  // keys typed while the terminal was queried
   std::vector<KeyEvent> exactHeld_;            // keys the kitty protocol reported as down
+  std::deque<KeyEvent> keyQueue_;
+  std::uint64_t lastFrameSeen_ = 0;
+  int framesSeenSinceRelease_ = 2;
   bool kitty_ = false;
+  bool directColor_ = false;
+  bool textConsole_ = false;  // the Linux console and the like: 16 colours, few questions
   bool synchronized_ = false;
   bool active_ = false;
   bool delivered_ = false;
   bool repaintRequested_ = false;
+  bool repaintPending_ = false;
 };
 
 // The front-end for the terminal on standard input and output.

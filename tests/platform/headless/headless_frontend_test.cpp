@@ -37,7 +37,7 @@ TEST(ScriptParserTest, ExpandsTapsHoldsAndTyping) {
 
 TEST(ScriptParserTest, RejectsBadStepsNamingTheLine) {
   const char* bad[] = {"jump 3",       "wait x", "wait -1",        "tap Nothing", "hold Down",
-                       "shot out.png", "shot",   "press scan:200", "type \x01"};
+                       "shot out.gif", "shot",   "press scan:200", "type \x01"};
   for (const char* text : bad) {
     try {
       parseScript(std::string("wait 1\n") + text);

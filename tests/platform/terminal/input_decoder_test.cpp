@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 using Kind = DecodedInput::Kind;
 
 DecodedInput key(std::uint8_t scan, bool extended, std::uint8_t character,
-                 KeyAction action = KeyAction::press, bool typedOnly = false) {
+                 KeyAction action = KeyAction::press, bool typedOnly = false,
+                 std::uint8_t readerScan = 0) {
   DecodedInput input;
-  input.key = KeyEvent{scan, extended, character, true};
+  input.key = KeyEvent{scan, extended, character, true, readerScan};
   input.action = action;
   input.typedOnly = typedOnly;
   return input;
@@ -90,14 +91,44 @@ TEST(TerminalInputTest, SequencesBecomeKeys) {
       {"\x03", {signal(Kind::interrupt)}},
       {"\x1b", {typed(kScanEsc, 27)}},
       {"\x1b\x1b[A", {typed(kScanEsc, 27), key(kScanUp, true, 0)}},
-      {"\x1bx", {key(45, false, 0, KeyAction::press, true)}},  // Alt-x types nothing
-      {"\xc3\xa9q", {typed(16, 'q')}},                         // é has no key: swallowed
-      {"\x1b[99;5u", {signal(Kind::interrupt)}},               // kitty Ctrl-C
+      // Alt chords as the BIOS reports them: no character, 120-131 for the top row.
+      {"\x1bx", {key(45, false, 0, KeyAction::press, true)}},
+      {"\x1bX", {key(45, false, 0, KeyAction::press, true)}},
+      {"\x1b"
+       "1",
+       {key(2, false, 0, KeyAction::press, true, 120)}},
+      {"\x1b"
+       "0",
+       {key(11, false, 0, KeyAction::press, true, 129)}},
+      {"\x1b-", {key(12, false, 0, KeyAction::press, true, 130)}},
+      {"\x1b=", {key(13, false, 0, KeyAction::press, true, 131)}},
+      {"\x1b]", {}},
+      {"\x1b\r", {}},
+      {"\x1b\t", {}},
+      {"\x1b\x7f", {}},
+      {"\x1b\x01"
+       "",
+       {}},
+      {"\x1b\x03"
+       "",
+       {typed(kScanEsc, 27), signal(Kind::interrupt)}},
+      {"\x1b[61;3u", {key(13, false, 0, KeyAction::press, false, 131)}},
+      {"\x1b[120;3:3u", {key(45, false, 0, KeyAction::release)}},
+      {"\x1b[13;3u", {}},
+      {"\x1b[93;3u", {}},
+      {"\xc3\xa9q", {typed(16, 'q')}},            // é has no key: swallowed
+      {"\x1b[99;5u", {signal(Kind::interrupt)}},  // kitty Ctrl-C
       // Unknown or foreign sequences are swallowed whole.
       {"\x1b[200~a", {typed(30, 'a')}},
       {"\x1b[?1;2c", {signal(Kind::deviceAttributes)}},
       {"\x1b[?11u", {signal(Kind::kittyFlagsReply, 11)}},
       {"\x1b[?2026;2$y", {signal(Kind::syncModeReply, 2)}},
+      // Replies to the direct-colour questions, and Alt+Shift+P, which starts like them.
+      {"\x1bP1$r0;48:2::1:2:3m\x1b\\", {signal(Kind::directColorReply, 1)}},
+      {"\x1bP1$r0;48;5;16m\x1b\\", {signal(Kind::directColorReply, 0)}},
+      {"\x1bP1+r524742=38\x1b\\", {signal(Kind::directColorReply, 1)}},
+      {"\x1bP0+r524742\x1b\\", {signal(Kind::directColorReply, 0)}},
+      {"\x1bPq", {key(25, false, 0, KeyAction::press, true), typed(16, 'q')}},
       {"\x1b[O\x1b[I", {signal(Kind::focusOut), signal(Kind::focusIn)}},
       {"\x1b[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8z", {}},
       {"\x1b[12\x01", {typed(30, 1)}},  // a broken sequence leaves its stray byte
@@ -172,53 +203,157 @@ TEST(TerminalInputTest, LoneEscapeIsTheEscapeKeyAfterAShortWait) {
   EXPECT_EQ(out, std::vector<DecodedInput>{typed(30, 'A')});
 }
 
-std::vector<KeyEvent> keys(std::initializer_list<std::pair<std::uint8_t, bool>> list) {
-  std::vector<KeyEvent> result;
-  for (auto [scan, pressed] : list) result.push_back(KeyEvent{scan, true, 0, pressed});
-  return result;
+// What the tracker made of a schedule of arrivals: each event with the time it went out.
+struct TrackedEvent {
+  int ms;
+  std::uint8_t scanCode;
+  bool pressed;
+  bool operator==(const TrackedEvent&) const = default;
+};
+
+std::string describe(const std::vector<TrackedEvent>& events) {
+  std::string text;
+  for (const TrackedEvent& e : events) {
+    text += std::to_string(e.ms) + (e.pressed ? "ms +" : "ms -") + std::to_string(e.scanCode) + " ";
+  }
+  return text;
 }
 
-TEST(HeldKeyTrackerTest, TapIsReleasedAfterTheTapHold) {
-  HeldKeyTracker tracker;
+// Runs the tracker over arrivals of keys (at whole milliseconds), expiring it every
+// millisecond as the front-end's wait would, up to `untilMs`.
+std::vector<TrackedEvent> track(HeldKeyTracker& tracker,
+                                const std::vector<std::pair<int, std::uint8_t>>& arrivals,
+                                int untilMs) {
+  std::vector<TrackedEvent> events;
   std::vector<KeyEvent> out;
-  KeyEvent down{kScanDown, true, 0, true};
-  tracker.typed(down, kStart, out);
-  EXPECT_EQ(tracker.releaseDeadline(), kStart + HeldKeyTracker::kTapHold);
-  tracker.expire(kStart + HeldKeyTracker::kTapHold - 1ms, out);
-  tracker.expire(kStart + HeldKeyTracker::kTapHold, out);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_TRUE(out[0].pressed);
-  EXPECT_FALSE(out[1].pressed);
-  EXPECT_EQ(out[1].scanCode, kScanDown);
+  auto collect = [&](int ms) {
+    for (const KeyEvent& k : out) events.push_back({ms, k.scanCode, k.pressed});
+    out.clear();
+  };
+  std::size_t next = 0;
+  for (int ms = 0; ms <= untilMs; ++ms) {
+    TimePoint now = kStart + std::chrono::milliseconds(ms);
+    tracker.expire(now, out);
+    collect(ms);
+    while (next < arrivals.size() && arrivals[next].first == ms) {
+      tracker.typed(KeyEvent{arrivals[next].second, arrivals[next].second != kScanF4, 0, true}, now,
+                    out);
+      collect(ms);
+      ++next;
+    }
+  }
+  return events;
+}
+
+// Arrivals of one key as a keyboard's auto-repeat sends them while it is held from `fromMs`
+// to `toMs`.
+std::vector<std::pair<int, std::uint8_t>> held(std::uint8_t scan, int fromMs, int toMs, int delayMs,
+                                               int intervalMs) {
+  std::vector<std::pair<int, std::uint8_t>> arrivals = {{fromMs, scan}};
+  for (int t = fromMs + delayMs; t <= toMs; t += intervalMs) arrivals.push_back({t, scan});
+  return arrivals;
+}
+
+TEST(HeldKeyTrackerTest, TapIsPressAndReleaseAtOnce) {
+  HeldKeyTracker tracker;
+  EXPECT_EQ(track(tracker, {{0, kScanDown}}, 2000),
+            (std::vector<TrackedEvent>{{0, kScanDown, true}, {0, kScanDown, false}}));
   EXPECT_FALSE(tracker.releaseDeadline());
 }
 
-TEST(HeldKeyTrackerTest, RepeatsKeepTheKeyHeldAndAnotherKeyReleasesIt) {
+TEST(HeldKeyTrackerTest, HoldingIsAStreamOfRepeatsLetGoSoonAfterTheLast) {
+  // X's default auto-repeat: 660 ms delay, then every 40 ms; the key is let go at 1000 ms.
   HeldKeyTracker tracker;
+  std::vector<TrackedEvent> events = track(tracker, held(kScanDown, 0, 1000, 660, 40), 2000);
+  std::vector<TrackedEvent> expected = {{0, kScanDown, true},
+                                        {0, kScanDown, false},
+                                        {660, kScanDown, true},  // a tap, or the first repeat
+                                        {660, kScanDown, false}};
+  for (int t = 700; t <= 980; t += 40) expected.push_back({t, kScanDown, true});
+  expected.push_back({1025, kScanDown, false});  // an eighth of the interval after 1020 was due
+  EXPECT_EQ(events, expected) << describe(events);
+  EXPECT_EQ(tracker.repeatInterval(), 40ms);
+}
+
+TEST(HeldKeyTrackerTest, SlowRepeatRateIsLearnedFromEvenSpacing) {
+  // The Linux console's default: 250 ms delay, then every 92 ms.
+  HeldKeyTracker tracker;
+  std::vector<TrackedEvent> events = track(tracker, held(kScanUp, 0, 800, 250, 92), 1500);
+  // 0, 250 and 342 are taps; at 434 two equal gaps show a stream; 710 is the last repeat.
+  std::vector<TrackedEvent> expected = {
+      {0, kScanUp, true},   {0, kScanUp, false},   {250, kScanUp, true}, {250, kScanUp, false},
+      {342, kScanUp, true}, {342, kScanUp, false}, {434, kScanUp, true}, {526, kScanUp, true},
+      {618, kScanUp, true}, {710, kScanUp, true},  {814, kScanUp, false}};
+  EXPECT_EQ(events, expected) << describe(events);
+  // Once learned, the second repeat of the next hold already counts as holding.
+  std::vector<TrackedEvent> again = track(tracker, held(kScanUp, 2000, 2500, 250, 92), 2700);
+  ASSERT_GE(again.size(), 6u) << describe(again);
+  EXPECT_EQ(again[4], (TrackedEvent{2342, kScanUp, true})) << describe(again);
+  EXPECT_EQ(again.back(), (TrackedEvent{2434 + 92 + 12, kScanUp, false})) << describe(again);
+}
+
+TEST(HeldKeyTrackerTest, SeparateTapsStayTapsAndAnotherKeyEndsAHold) {
+  HeldKeyTracker tracker;
+  std::vector<TrackedEvent> events = track(tracker,
+                                           {{0, kScanDown},
+                                            {300, kScanDown},
+                                            {500, kScanDown},
+                                            {530, kScanDown},
+                                            {560, kScanDown},
+                                            {570, kScanUp}},
+                                           1000);
+  std::vector<TrackedEvent> expected = {
+      {0, kScanDown, true},    {0, kScanDown, false},   {300, kScanDown, true},
+      {300, kScanDown, false}, {500, kScanDown, true},  {500, kScanDown, false},
+      {530, kScanDown, true},  // 30 ms after the one before: a stream
+      {560, kScanDown, true},  {570, kScanDown, false}, {570, kScanUp, true},
+      {570, kScanUp, false}};
+  EXPECT_EQ(events, expected) << describe(events);
+}
+
+TEST(HeldKeyTrackerTest, FunctionKeyActsOncePerPress) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::uint8_t>> arrivals;
+    std::vector<TrackedEvent> expected;
+  };
+  const Case cases[] = {
+      {"held for a second",
+       held(kScanF4, 0, 1000, 660, 40),
+       {{0, kScanF4, true}, {0, kScanF4, false}}},
+      {"held with a slow repeat",
+       held(kScanF4, 0, 1000, 250, 92),
+       {{0, kScanF4, true}, {0, kScanF4, false}}},
+      {"pressed twice",
+       {{0, kScanF4}, {500, kScanF4}},
+       {{0, kScanF4, true}, {0, kScanF4, false}, {650, kScanF4, true}, {650, kScanF4, false}}},
+      {"pressed, then another key",
+       {{0, kScanF4}, {400, kScanF4}, {450, kScanDown}},
+       {{0, kScanF4, true},
+        {0, kScanF4, false},
+        {450, kScanF4, true},
+        {450, kScanF4, false},
+        {450, kScanDown, true},
+        {450, kScanDown, false}}},
+  };
+  for (const Case& c : cases) {
+    HeldKeyTracker tracker;
+    std::vector<TrackedEvent> events = track(tracker, c.arrivals, 2000);
+    EXPECT_EQ(events, c.expected) << c.name << ": " << describe(events);
+  }
+}
+
+TEST(HeldKeyTrackerTest, ReleaseAllLetsGoOfAHeldKey) {
+  HeldKeyTracker tracker;
+  track(tracker, {{0, kScanDown}, {30, kScanDown}, {60, kScanDown}}, 60);
   std::vector<KeyEvent> out;
-  KeyEvent down{kScanDown, true, 0, true};
-  KeyEvent up{kScanUp, true, 0, true};
-  tracker.typed(down, kStart, out);
-  // The keyboard's repeat delay is longer than the tap hold: a release, then a fresh press.
-  tracker.expire(kStart + 500ms, out);
-  tracker.typed(down, kStart + 500ms, out);
-  for (auto t = 530ms; t <= 800ms; t += 30ms) {
-    tracker.expire(kStart + t, out);
-    tracker.typed(down, kStart + t, out);
-  }
-  tracker.expire(kStart + 800ms + HeldKeyTracker::kRepeatGap - 1ms, out);
-  tracker.typed(up, kStart + 900ms, out);
-  tracker.expire(kStart + 900ms + HeldKeyTracker::kTapHold, out);
-  std::vector<KeyEvent> expected = keys({{kScanDown, true}, {kScanDown, false}, {kScanDown, true}});
-  for (auto t = 530ms; t <= 800ms; t += 30ms)
-    expected.push_back(KeyEvent{kScanDown, true, 0, true});
-  auto tail = keys({{kScanDown, false}, {kScanUp, true}, {kScanUp, false}});
-  expected.insert(expected.end(), tail.begin(), tail.end());
-  ASSERT_EQ(out.size(), expected.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    EXPECT_EQ(out[i].scanCode, expected[i].scanCode) << i;
-    EXPECT_EQ(out[i].pressed, expected[i].pressed) << i;
-  }
+  tracker.releaseAll(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FALSE(out[0].pressed);
+  EXPECT_FALSE(tracker.releaseDeadline());
+  out.clear();
+  tracker.expire(kStart + 1s, out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ struct FakeTerminal {
             row = std::max(p[0], 1) - 1;
             column = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
             break;
+          case 'C':
+            column = std::min(column + std::max(p[0], 1), width - 1);
+            break;
+          case 'D':
+            column = std::max(column - std::max(p[0], 1), 0);
+            break;
+          case 'G':
+            column = std::min(std::max(p[0], 1) - 1, width - 1);
+            break;
           case 'r':
             top = any ? p[0] - 1 : 0;
             bottom = any ? p[1] - 1 : height - 1;
@@ -113,6 +122,11 @@ struct FakeTerminal {
           default:
             problems.push_back(std::string("unexpected CSI final ") + final);
         }
+        continue;
+      }
+      if (b == '\r') {
+        column = 0;
+        ++i;
         continue;
       }
       if (b == '\n') {
@@ -157,12 +171,15 @@ struct FakeTerminal {
     return cell;
   }
 
-  // Whether the terminal shows `frame` in its top-left corner (clipped to `rows` x `columns`).
+  // Whether the terminal shows `frame` (clipped to `rows` x `columns`) in its middle when it is
+  // larger than the screen, and in its top-left corner otherwise.
   void expectShows(const ScreenFrame& frame, int rows, int columns) {
+    const int firstRow = std::max(0, (height - kScreenRows) / 2);
+    const int left = std::max(0, (width - kScreenColumns) / 2);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         ScreenCell want = looks(frame.at(r, c));
-        ScreenCell got = looks(at(r, c));
+        ScreenCell got = looks(at(firstRow + r, left + c));
         // What shows: the glyph, and whichever colours that glyph lets be seen.
         if (want.foreground == kAnyColor) got.foreground = kAnyColor;
         if (want.background == kAnyColor) got.background = kAnyColor;
@@ -197,12 +214,15 @@ TEST(TerminalRenderTest, SendsOnlyWhatChanged) {
   for (auto& cell : frame.cells) cell = visibleCell(' ', kGray, 0);
   frame.at(2, 4) = visibleCell(0x01, kYellow, kBlue);  // ☺
   std::string first = renderer.render(frame);
-  EXPECT_LT(first.find("\x1b[0m\x1b[2J"), first.find(' ')) << "a first frame starts cleared";
+  EXPECT_LT(first.find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"), first.find(' '))
+      << "a first frame starts cleared to black";
   EXPECT_NE(first.find("\x1b[38;2;255;255;85;48;2;0;0;170m\u263A"), std::string::npos);
   EXPECT_EQ(renderer.render(frame), "");
 
-  frame.at(10, 70) = visibleCell(0xDB, kRed, kBlue);  // █: only the foreground shows
-  EXPECT_EQ(renderer.render(frame), "\x1b[11;71H\x1b[38;2;170;0;0m\u2588");
+  // █ goes out as a blank in its colour: no glyph that could fall short of the cell and let
+  // the background through as a seam.
+  frame.at(10, 70) = visibleCell(0xDB, kRed, kBlue);
+  EXPECT_EQ(renderer.render(frame), "\x1b[11;71H\x1b[48;2;170;0;0m ");
 
   // A change of background colour only under a full block shows nothing.
   frame.at(10, 70) = visibleCell(0xDB, kRed, kYellow);
@@ -216,25 +236,46 @@ TEST(TerminalRenderTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(renderer.render(frame), "\x1b[?25l");
 }
 
-TEST(TerminalRenderTest, OneRowShiftGoesOutAsAScroll) {
+TEST(TerminalRenderTest, HalfBlocksGoOutInTheFormThatKeepsTheColours) {
   ScreenRenderer renderer;
+  ScreenFrame frame;
+  for (auto& cell : frame.cells) cell = visibleCell(' ', kGray, 0);
+  renderer.render(frame);
+  // ▀ red on blue, ▄ blue on red (the same look), ▀ blue on red, ▐ red on blue.
+  frame.at(0, 0) = visibleCell(0xDF, kRed, kBlue);
+  frame.at(0, 1) = visibleCell(0xDC, kBlue, kRed);
+  frame.at(0, 2) = visibleCell(0xDF, kBlue, kRed);
+  frame.at(0, 3) = visibleCell(0xDE, kRed, kBlue);
+  EXPECT_EQ(renderer.render(frame),
+            "\x1b[H\x1b[38;2;170;0;0;48;2;0;0;170m\u2580\u2580\u2584\u2590");
+  FakeTerminal terminal(80, 25);
+  ScreenRenderer replay;
+  terminal.feed(replay.render(frame));
+  terminal.expectShows(frame, 25, 80);
+}
+
+TEST(TerminalRenderTest, OneRowShiftGoesOutAsAScroll) {
+  // A terminal five rows taller: the screen is on its rows 3 to 27.
+  ScreenRenderer renderer;
+  renderer.setTerminalSize(80, 30);
   FakeTerminal terminal(80, 30);
   std::string repaint = renderer.render(denseFrame(1, 0));
   terminal.feed(repaint);
 
   std::string down = renderer.render(denseFrame(1, 1));
-  EXPECT_EQ(down.rfind("\x1b[1;25r\x1b[25H\n", 0), 0u);
+  EXPECT_EQ(down.rfind("\x1b[3;27r\x1b[27H\n", 0), 0u);
   EXPECT_LT(down.size(), repaint.size() / 10);
   terminal.feed(down);
   terminal.expectShows(denseFrame(1, 1), 25, 80);
 
   std::string up = renderer.render(denseFrame(1, 0));
-  EXPECT_EQ(up.rfind("\x1b[H\x1bM", 0), 0u) << "the region is set once";
+  EXPECT_EQ(up.rfind("\x1b[3H\x1bM", 0), 0u) << "the region is set once";
   EXPECT_LT(up.size(), repaint.size() / 10);
   terminal.feed(up);
   terminal.expectShows(denseFrame(1, 0), 25, 80);
-  // Rows below the screen are outside the scroll region and never touched.
-  EXPECT_EQ(terminal.at(27, 0).glyph, ' ');
+  // Rows outside the screen are outside the scroll region and never touched.
+  EXPECT_EQ(terminal.at(28, 0).glyph, ' ');
+  EXPECT_EQ(terminal.at(1, 0).glyph, ' ');
 }
 
 TEST(TerminalRenderTest, ReplayedOutputAlwaysShowsTheLatestFrame) {

@@ -22,15 +22,19 @@ program, demo = sys.argv[1], sys.argv[2]
 failures = 0
 
 def read_for(fd, seconds):
-    """Reads the program's output for a while; gives what came."""
+    """Reads the program's output for a while, answering its device attributes question as a
+    plain VT220 would; gives what came."""
     end, data = time.monotonic() + seconds, b""
     while time.monotonic() < end:
         ready, _, _ = select.select([fd], [], [], 0.05)
         if ready:
             try:
-                data += os.read(fd, 65536)
+                chunk = os.read(fd, 65536)
             except OSError:
                 break
+            data += chunk
+            if b"\x1b[c" in chunk:
+                os.write(fd, b"\x1b[?62;22c")
     return data
 
 def run(name, block_hangup, keys):

@@ -1,0 +1,342 @@
+// The web page in Debian's chromium, against the native program's key-script shots.
+// Run by tests/web/run.sh, which passes the build folders and a scratch folder.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { extname, join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const nativeBuild = process.env.LVN_BUILD;
+const webBuild = process.env.LVN_WEB_BUILD;
+const sourceDir = process.env.LVN_SOURCE_DIR;
+const work = process.env.LVN_WORK;
+const kFramesPerSecond = 70.086;
+const kHeldFrames = 120;
+const kSeparator = '\xF8';
+const kCellWidth = 9;
+const kCellHeight = 16;
+
+// ---- the pack: the demo pack with a long piece of our own as the first selection ----------
+
+function longPiece() {
+  const lines = [];
+  for (let n = 1; n <= 200; n++) {
+    const colour = 31 + (n % 7);
+    const number = String(n).padStart(3, '0');
+    // A red block, a blinking cell on blue and the row's number: every row differs.
+    lines.push(`\x1b[0;${colour}mrow ${number} \x1b[0;31m\xDB\xDB\xDB\xDB \x1b[5;44m  \x1b[0m ${number}`);
+  }
+  return lines;
+}
+
+function makeLongPack(demo) {
+  const lines = demo.split('\r\n');
+  const sections = [[]];
+  for (const line of lines) {
+    sections[sections.length - 1].push(line);
+    if (line === kSeparator) sections.push([]);
+  }
+  sections[9] = [...longPiece(), kSeparator];
+  return sections.flat().join('\r\n');
+}
+
+// ---- the native program's shots --------------------------------------------------------
+
+// Runs the native program on `steps` in `folder` and returns a reader of the shots it saved.
+function nativeShots(folder, pack, steps) {
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'lvn.dat'), pack, 'latin1');
+  writeFileSync(join(folder, 'keys.txt'), steps.join('\n') + '\n');
+  try {
+    execFileSync(join(nativeBuild, 'lvn'), ['--script', 'keys.txt'], { cwd: folder, stdio: 'pipe' });
+  } catch (error) {
+    // The scripts end while the program still runs; the shots are what matters.
+    if (error.status !== 1) throw error;
+  }
+  return (name) => readFileSync(join(folder, name));
+}
+
+const kToSelection = ['wait 5', ...Array(9).fill('tap Down'), 'tap Enter', 'tap Enter', 'wait 30'];
+
+// ---- a static server for the page ------------------------------------------------------
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://localhost').pathname;
+    try {
+      const body = readFileSync(join(folder, path === '/' ? 'index.html' : path.slice(1)));
+      response.writeHead(200, { 'Content-Type': kTypes[extname(path)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- the browser -----------------------------------------------------------------------
+
+let browser;
+let server;
+let site;
+let shotsOfMenu;
+let shotsOfSelection;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function openPage(query = '') {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await page.setViewport({ width: 1024, height: 800 });
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
+  await page.waitForFunction(() => window.lvnPage && window.lvnPage.presents > 0, { timeout: 10000 });
+  return page;
+}
+
+const videoMemory = (page) =>
+  page.evaluate(() => Array.from(window.lvnPage.videoMemory)).then((bytes) => Buffer.from(bytes));
+
+// Waits until the page shows `expected` in video memory; fails with the last screen otherwise.
+async function waitForScreen(page, expected, what) {
+  let shown;
+  for (let i = 0; i < 60; i++) {
+    shown = await videoMemory(page);
+    if (shown.equals(expected)) return;
+    await sleep(50);
+  }
+  assert.fail(`${what}: the page never showed the native program's screen`);
+}
+
+// The first of Zorvath's picks, the long piece, as the native script opens it.
+async function openSelection(page) {
+  await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+  for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, shotsOfSelection('held0.bin'), 'the selection');
+}
+
+// Counts the canvas pixels that differ from a native .png shot, read by the page itself.
+async function differingPixels(page, pngBytes) {
+  await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const picture = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const scratch = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+    scratch.drawImage(picture, 0, 0);
+    const screen = document.getElementById('screen');
+    if (picture.width !== screen.width || picture.height !== screen.height) return -1;
+    const want = scratch.getImageData(0, 0, picture.width, picture.height).data;
+    const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    let differing = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) differing++;
+    }
+    return differing;
+  }, pngBytes.toString('base64'));
+}
+
+async function pixel(page, column, row, dx = 4, dy = 8) {
+  await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
+  return page.evaluate(
+    (x, y) => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data;
+      return [data[0], data[1], data[2]];
+    },
+    column * kCellWidth + dx,
+    row * kCellHeight + dy,
+  );
+}
+
+before(async () => {
+  const demo = readFileSync(join(sourceDir, 'demo', 'lvn.dat'), 'latin1');
+  const longPack = makeLongPack(demo);
+  // The site as a pack maker would make it: the built folder copied, a pack put beside it.
+  site = join(work, 'site');
+  mkdirSync(site, { recursive: true });
+  for (const name of ['index.html', 'lvn.js', 'lvn.wasm', 'lvn-page.js', 'lvn.dat']) {
+    copyFileSync(join(webBuild, name), join(site, name));
+  }
+  writeFileSync(join(site, 'long.dat'), longPack, 'latin1');
+
+  shotsOfMenu = nativeShots(join(work, 'menu'), demo, [
+    'wait 5', 'shot menu.bin', 'tap Down', 'tap Enter', 'wait 30', 'shot contributors.bin',
+    'shot contributors.png', 'tap Esc', 'wait 10', 'shot back.bin',
+  ]);
+  const held = [];
+  for (let k = 1; k <= kHeldFrames; k++) held.push('wait 1', `shot held${k}.bin`);
+  shotsOfSelection = nativeShots(join(work, 'selection'), longPack, [
+    ...kToSelection, 'shot held0.bin', 'press Down', ...held, 'release Down',
+  ]);
+
+  server = await serve(site);
+  browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${mkdtempSync(join(work, 'profile-'))}`],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+test('the menu waits without drawing or running', async () => {
+  const page = await openPage();
+  await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  await sleep(300);
+  const metric = async (name) =>
+    (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+  const counts = () =>
+    page.evaluate(() => [window.lvnPage.presents, window.lvnPage.draws, window.lvnPage.turns]);
+  const countsBefore = await counts();
+  const busyBefore = await metric('TaskDuration');
+  await sleep(2000);
+  const busy = (await metric('TaskDuration')) - busyBefore;
+  assert.deepEqual(await counts(), countsBefore, 'the program ran or drew while nothing changed');
+  console.log(`menu idle: ${(busy * 1000).toFixed(1)} ms of main-thread work in 2 s`);
+  assert.ok(busy < 0.1, `the page worked ${busy} s in 2 s while the menu waited`);
+  await page.close();
+});
+
+test('Contributors opens as in the native program; Esc leaves and the page offers a new start',
+  async () => {
+    const page = await openPage();
+    await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, shotsOfMenu('contributors.bin'), 'Contributors');
+    assert.equal(await differingPixels(page, shotsOfMenu('contributors.png')), 0,
+      'the canvas differs from the native picture of Contributors');
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, shotsOfMenu('back.bin'), 'back in the menu');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.lvnPage.phase === 'ended', { timeout: 5000 });
+    const blank = Buffer.alloc(4000);
+    for (let i = 0; i < 4000; i += 2) [blank[i], blank[i + 1]] = [0x20, 0x07];
+    await waitForScreen(page, blank, 'the screen at the end');
+    // Cleared, and the cursor back: light gray pixels in the first cell's lowest lines only.
+    await page.waitForFunction(() => window.lvnPage.drawnPresent === window.lvnPage.presents);
+    const lit = await page.evaluate(() => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+      const found = [];
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] || data[i + 1] || data[i + 2]) found.push([(i / 4) % 720, Math.floor(i / 4 / 720)]);
+      }
+      return found;
+    });
+    assert.ok(lit.every(([x, y]) => x < kCellWidth && y >= 13 && y <= 14), JSON.stringify(lit.slice(0, 20)));
+    assert.equal(await page.evaluate(() => window.lvnPage.status), 0);
+    assert.ok(await page.$eval('#again', (button) => !button.hidden), 'no button to start again');
+    await page.click('#again');
+    await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu after a new start');
+    assert.equal(await page.evaluate(() => window.lvnPage.phase), 'running');
+    await page.close();
+  });
+
+test('holding Down for a second scrolls 70 rows a second and stops at the release', async () => {
+  const page = await openPage('?pack=long.dat');
+  await openSelection(page);
+  await page.keyboard.down('ArrowDown');
+  await sleep(1000);
+  await page.keyboard.up('ArrowDown');
+  await sleep(60);
+  const atRelease = await videoMemory(page);
+  await sleep(500);
+  const later = await videoMemory(page);
+  assert.ok(later.equals(atRelease), 'the view moved on after the key was released');
+  let rows = -1;
+  for (let k = 0; k <= kHeldFrames; k++) {
+    if (shotsOfSelection(`held${k}.bin`).equals(later)) rows = k;
+  }
+  assert.ok(rows >= 0, 'the screen matches no native shot of Down held');
+  const [down, up] = await page.evaluate(() =>
+    window.lvnPage.keyLog.filter((entry) => entry[1] === 'ArrowDown').slice(-2).map((entry) => entry[2]));
+  const expected = ((up - down) / 1000) * kFramesPerSecond;
+  // The picture of that moment, from the native program.
+  const picture = nativeShots(join(work, 'picture'), readFileSync(join(site, 'long.dat'), 'latin1'),
+    [...kToSelection, 'press Down', `wait ${rows}`, 'shot held.png'])('held.png');
+  assert.equal(await differingPixels(page, picture), 0,
+    `the canvas differs from the native picture after ${rows} rows`);
+  console.log(`Down held ${(up - down).toFixed(1)} ms: ${rows} rows (${expected.toFixed(1)} at 70.086 Hz)`);
+  assert.ok(Math.abs(rows - expected) <= 2, `${rows} rows for ${expected.toFixed(1)} frames`);
+  await page.close();
+});
+
+test('F3 and F4 act once per press, auto-repeat included, and stay away from the browser',
+  async () => {
+    const page = await openPage('?pack=long.dat');
+    await openSelection(page);
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener('keydown', (e) => window.prevented.push([e.code, e.defaultPrevented]));
+    });
+    // Row 1: "row 001 " then four red blocks (columns 8 to 11), a space, two blinking cells.
+    const pressWithRepeats = async (key) => {
+      await page.keyboard.down(key);
+      for (let i = 0; i < 3; i++) {
+        await sleep(60);
+        await page.keyboard.down(key); // held: the browser's auto-repeat
+      }
+      await page.keyboard.up(key);
+      await sleep(150);
+    };
+    assert.deepEqual(await pixel(page, 13, 0, 0, 0), [0, 0, 0xaa], 'blue before F3');
+    await pressWithRepeats('F3');
+    assert.deepEqual(await pixel(page, 13, 0, 0, 0), [0x55, 0x55, 0xff], 'bright blue after one F3');
+    assert.deepEqual(await pixel(page, 9, 0), [0xaa, 0, 0], 'red before F4');
+    await pressWithRepeats('F4');
+    const [r, g, b] = await pixel(page, 9, 0);
+    assert.ok(r === g && g === b && r !== 0xaa, `gray after one F4, not ${[r, g, b]}`);
+    const prevented = await page.evaluate(() => window.prevented);
+    assert.ok(prevented.length > 0 && prevented.every(([, done]) => done), JSON.stringify(prevented));
+    await page.close();
+  });
+
+test('losing focus releases the held keys', async () => {
+  const page = await openPage('?pack=long.dat');
+  await openSelection(page);
+  await page.keyboard.down('ArrowDown');
+  await sleep(200);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(60);
+  const atBlur = await videoMemory(page);
+  await sleep(400);
+  assert.ok((await videoMemory(page)).equals(atBlur), 'Down stayed held after the focus left');
+  assert.ok(!atBlur.equals(shotsOfSelection('held0.bin')), 'Down did not scroll at all');
+  await page.keyboard.up('ArrowDown');
+  await page.close();
+});
+
+test('a runtime error is reported in the page', async () => {
+  const page = await openPage();
+  await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+  await page.waitForFunction(() => window.lvnPage.module !== null);
+  await page.evaluate(() => window.lvnPage.module.FS.unlink('lvn.dat'));
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.lvnPage.phase === 'failed', { timeout: 5000 });
+  const shown = await page.$eval('#message', (element) => element.textContent);
+  assert.match(shown, /^Runtime error 2 at /);
+  await page.close();
+});
+
+test('a pack that cannot be fetched is named in the page', async () => {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html?pack=missing.dat`);
+  await page.waitForFunction(() => window.lvnPage && window.lvnPage.phase === 'failed');
+  const shown = await page.$eval('#message', (element) => element.textContent);
+  assert.match(shown, /missing\.dat/);
+  await page.close();
+});
