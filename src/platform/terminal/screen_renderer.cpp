@@ -147,10 +147,8 @@ void ScreenRenderer::invalidate() {
 }
 
 int ScreenRenderer::visibleRows() const {
-  // A terminal too small for the screen keeps its last row for a notice.
-  bool tooSmall = columns_ < kScreenColumns || rows_ < kScreenRows;
-  int available = tooSmall && rows_ <= kScreenRows ? rows_ - 1 : rows_;
-  return std::clamp(available, 0, kScreenRows);
+  // A terminal too small for the screen shows its top rows.
+  return std::min(rows_, kScreenRows);
 }
 
 int ScreenRenderer::visibleColumns() const {
@@ -349,24 +347,6 @@ void ScreenRenderer::scroll(int shift) {
   }
 }
 
-void ScreenRenderer::drawNotice() {
-  if (columns_ >= kScreenColumns && rows_ >= kScreenRows) return;
-  std::string text = "lvn needs an 80x25 terminal; this one is " + std::to_string(columns_) + "x" +
-                     std::to_string(rows_);
-  if (text.size() > static_cast<std::size_t>(columns_)) {
-    text.resize(static_cast<std::size_t>(columns_));
-  }
-  int row = rows_ <= kScreenRows ? rows_ - 1 : kScreenRows;
-  if (row < 0) return;
-  moveTo(row, 0);
-  out_ += "\x1b[0;7m";
-  out_ += text;
-  out_ += "\x1b[0m";
-  currentForeground_ = kUnknownColor;
-  currentBackground_ = kUnknownColor;
-  cursor_ = {};
-}
-
 std::string ScreenRenderer::render(const ScreenFrame& frame) {
   out_.clear();
   if (depth_ == ColorDepth::ansi16 && paletteControl_ != PaletteControl::none &&
@@ -388,7 +368,6 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
     cursor_ = {};
     regionSet_ = false;
     cursorShown_ = true;  // make sure the cursor's state is sent again
-    drawNotice();
     fullRepaint_ = false;
   } else if (rows > 1) {
     // A whole-row shift of the last frame goes out as a scroll. Rows are compared by hash; a

@@ -94,7 +94,6 @@ class ScreenRenderer {
   void drawCell(const ScreenCell& cell);
   std::uint32_t terminalColor(std::uint32_t rgb);
   void appendColor(std::uint32_t color, bool foreground);
-  void drawNotice();
   void sendPalette(const std::array<std::uint32_t, 16>& palette);
 
   ColorDepth depth_;

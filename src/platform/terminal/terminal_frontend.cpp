@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
+#include <string>
 
 namespace lvn {
 
@@ -215,12 +217,85 @@ void TerminalFrontEnd::start() {
   leave += "\x1b[?1004l";
   if (kitty_) leave += "\x1b[<u";
   leave += "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+  enter_ = enter;
+  leave_ = leave;
   copySequence(enter, gRestore.enter, gRestore.enterLength);
   copySequence(leave, gRestore.leave, gRestore.leaveLength);
   std::string_view rest = std::string_view(enter).substr(kAlternateScreen.size());
   writeAll(rest.data(), rest.size());
 
+  askForRoom(term);
   updateSize();
+}
+
+namespace {
+
+std::string sizeRequest(int columns, int rows) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
+bool readSize(int& columns, int& rows) {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return false;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+}  // namespace
+
+void TerminalFrontEnd::askForRoom(std::string_view term) {
+  int columns = 0;
+  int rows = 0;
+  if (!readSize(columns, rows)) return;
+  startColumns_ = columns;
+  startRows_ = rows;
+  if (columns >= kScreenColumns && rows >= kScreenRows) return;
+  // xterm and the terminals that take its name honour the window size request, unless their
+  // user forbids it; the others (tmux, screen, the consoles) have no window to grow.
+  if (!term.starts_with("xterm") || std::getenv("TMUX") != nullptr) return;
+  askedColumns_ = std::max(columns, kScreenColumns);
+  askedRows_ = std::max(rows, kScreenRows);
+  std::string request = sizeRequest(askedColumns_, askedRows_);
+  writeAll(request.data(), request.size());
+  // A terminal may refuse silently: whatever size it has after a short wait is the one used,
+  // and a later answer arrives as any resize does.
+  auto giveUp = terminal::Clock::now() + std::chrono::milliseconds(150);
+  while (!gResized && terminal::Clock::now() < giveUp) {
+    timespec step{0, 5'000'000};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+void TerminalFrontEnd::updateSize() {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+  if (!readSize(columns, rows)) {
+    columns = kScreenColumns;
+    rows = kScreenRows;
+  }
+  columns_ = columns;
+  rows_ = rows;
+  renderer_->setTerminalSize(columns, rows);
+  if (askedRows_ == 0) return;
+  // The size is given back only while it is the one we asked for (or the old one, on the way
+  // back from a stop): a size the user chose is theirs to keep.
+  bool ours = columns == askedColumns_ && rows == askedRows_;
+  bool old = columns == startColumns_ && rows == startRows_;
+  if (ours == givingBack_ || (old && givingBack_)) return;
+  givingBack_ = ours;
+  std::string enter = enter_;
+  std::string leave = leave_;
+  if (givingBack_) {
+    enter += sizeRequest(askedColumns_, askedRows_);
+    // Back to the old size while still on the alternate screen: the user's own screen is
+    // resized unseen, and its scrollback stays as it was.
+    leave.insert(leave.rfind("\x1b[?1049l"), sizeRequest(startColumns_, startRows_));
+  }
+  copySequence(enter, gRestore.enter, gRestore.enterLength);
+  copySequence(leave, gRestore.leave, gRestore.leaveLength);
 }
 
 bool TerminalFrontEnd::queryTerminal() {
@@ -267,15 +342,6 @@ bool TerminalFrontEnd::queryTerminal() {
     if (done) return true;
   }
   return false;
-}
-
-void TerminalFrontEnd::updateSize() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    renderer_->setTerminalSize(size.ws_col, size.ws_row);
-  } else {
-    renderer_->setTerminalSize(kScreenColumns, kScreenRows);
-  }
 }
 
 void TerminalFrontEnd::present(const Machine& m) {
@@ -451,6 +517,14 @@ void TerminalFrontEnd::restore() {
   if (gRestore.active) {
     gRestore.active = 0;
     leaveTerminal();
+  }
+  if (columns_ < kScreenColumns || rows_ < kScreenRows) {
+    // Said once, where it stays readable: over the screen it would hide the art.
+    std::string note = "lvn: this terminal is " + std::to_string(columns_) + "x" +
+                       std::to_string(rows_) + "; " + std::to_string(kScreenColumns) + "x" +
+                       std::to_string(kScreenRows) + " or more shows the whole screen\n";
+    ssize_t ignored = ::write(STDERR_FILENO, note.data(), note.size());
+    (void)ignored;
   }
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     ::sigaction(kFatalSignals[i], &gOldActions[i], nullptr);

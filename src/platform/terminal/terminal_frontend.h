@@ -45,6 +45,8 @@ class TerminalFrontEnd : public FrontEnd {
   std::optional<terminal::TimePoint> nextKeyTime() const;
   // Lets go of every key counted as held, as a keyboard does from a clean state.
   void releaseHeldKeys(terminal::TimePoint now);
+  // Asks a terminal too small for the screen to grow, where it can.
+  void askForRoom(std::string_view term);
   void updateSize();
 
   terminal::InputDecoder decoder_;
@@ -63,6 +65,15 @@ class TerminalFrontEnd : public FrontEnd {
   bool delivered_ = false;
   bool repaintRequested_ = false;
   bool repaintPending_ = false;
+  std::string enter_;  // what (re)enters the screen and what leaves it, before any resize
+  std::string leave_;
+  int columns_ = kScreenColumns;  // the terminal's size now
+  int rows_ = kScreenRows;
+  int startColumns_ = 0;  // and when it was found
+  int startRows_ = 0;
+  int askedColumns_ = 0;  // the size asked for; 0 when not asked
+  int askedRows_ = 0;
+  bool givingBack_ = false;  // the leaving sequence gives the old size back
 };
 
 // The front-end for the terminal on standard input and output.

@@ -15,12 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lvn::testing {
@@ -34,6 +36,7 @@ struct PtyOptions {
   bool answerDirectColor = true;
   bool silent = false;  // answer no question at all  // pass on libvterm's reply to the read-back
                         // of a direct colour
+  bool honourSizeRequests = false;  // obey CSI 8 ; rows ; columns t, as xterm does
   std::string directory = ".";
 };
 
@@ -190,6 +193,17 @@ class PtyTerminal {
   // Resizes the terminal; the kernel tells the program with SIGWINCH.
   void resize(int columns, int rows) {
     std::lock_guard<std::mutex> lock(mutex_);
+    resizeLocked(columns, rows);
+  }
+
+  // The sizes the program asked for, in order.
+  std::vector<std::pair<int, int>> sizeRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sizeRequests_;
+  }
+
+ private:
+  void resizeLocked(int columns, int rows) {
     options_.columns = columns;
     options_.rows = rows;
     vterm_set_size(vterm_, rows, columns);
@@ -199,7 +213,24 @@ class PtyTerminal {
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
 
- private:
+  // Window size requests in the output not yet seen; each is obeyed when asked.
+  void takeSizeRequests() {
+    for (;;) {
+      std::size_t at = output_.find("\x1b[8;", sizeScannedUpTo_);
+      if (at == std::string::npos) {
+        sizeScannedUpTo_ = output_.size() > 8 ? output_.size() - 8 : 0;
+        return;
+      }
+      std::size_t end = output_.find('t', at);
+      if (end == std::string::npos) return;
+      sizeScannedUpTo_ = end + 1;
+      int rows = 0, columns = 0;
+      if (std::sscanf(output_.c_str() + at, "\x1b[8;%d;%dt", &rows, &columns) != 2) continue;
+      sizeRequests_.emplace_back(columns, rows);
+      if (options_.honourSizeRequests) resizeLocked(columns, rows);
+    }
+  }
+
   static void onOutput(const char* bytes, std::size_t length, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
     self->replies_.append(bytes, length);
@@ -326,6 +357,7 @@ class PtyTerminal {
         std::size_t whole = wholePrefix(held_);
         vterm_input_write(vterm_, held_.data(), whole);
         held_.erase(0, whole);
+        takeSizeRequests();
         if (!options_.answerDirectColor) {
           // As a 256-colour terminal would: the direct colour did not stick.
           std::string kept;
@@ -358,6 +390,8 @@ class PtyTerminal {
   std::string replies_;
   std::string held_;
   std::size_t answeredUpTo_ = 0;
+  std::size_t sizeScannedUpTo_ = 0;
+  std::vector<std::pair<int, int>> sizeRequests_;
 };
 
 }  // namespace lvn::testing

@@ -50,8 +50,6 @@ struct FakeTerminal {
         auto rgb = std::uint32_t(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
         (p[i] == 38 ? foreground : background) = rgb;
         i += 4;
-      } else if (p[i] == 7) {
-        // reverse video for the notice; colours do not matter there
       } else {
         problems.push_back("unexpected SGR " + std::to_string(p[i]));
       }
@@ -92,6 +90,7 @@ struct FakeTerminal {
           case 'H':
             row = std::max(p[0], 1) - 1;
             column = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+            if (row >= height || column >= width) problems.push_back("moved outside the terminal");
             break;
           case 'C':
             column = std::min(column + std::max(p[0], 1), width - 1);
@@ -287,7 +286,8 @@ TEST(TerminalRenderTest, ReplayedOutputAlwaysShowsTheLatestFrame) {
   };
   const Step steps[] = {{1, 0, -1}, {1, 1, -1},  {1, 2, 5}, {1, 5, -1}, {1, 3, 24}, {1, 40, -1},
                         {2, 0, -1}, {2, 24, -1}, {0, 0, 0}, {1, 0, -1}, {1, 1, 0},  {1, 0, 24}};
-  for (auto [columns, rows] : {std::pair{80, 25}, std::pair{100, 40}, std::pair{60, 20}}) {
+  for (auto [columns, rows] :
+       {std::pair{80, 25}, std::pair{100, 40}, std::pair{80, 24}, std::pair{60, 20}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     ScreenRenderer renderer;
     renderer.setTerminalSize(columns, rows);
@@ -296,19 +296,39 @@ TEST(TerminalRenderTest, ReplayedOutputAlwaysShowsTheLatestFrame) {
       ScreenFrame frame = step.seed == 0 ? ScreenFrame{} : denseFrame(step.seed, step.firstRow);
       if (step.editRow >= 0) frame.at(step.editRow, 7) = visibleCell('X', kYellow, kRed);
       terminal.feed(renderer.render(frame));
-      bool small = columns < 80 || rows < 25;
-      terminal.expectShows(frame, std::min(rows - (small ? 1 : 0), 25), std::min(columns, 80));
+      terminal.expectShows(frame, std::min(rows, 25), std::min(columns, 80));
       if (HasFatalFailure()) return;
     }
   }
 }
 
-TEST(TerminalRenderTest, SmallTerminalGetsANotice) {
-  ScreenRenderer renderer;
-  renderer.setTerminalSize(60, 20);
-  std::string out = renderer.render(denseFrame(3));
-  EXPECT_NE(out.find("lvn needs an 80x25 terminal; this one is 60x20"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b[21"), std::string::npos) << "nothing below the terminal's last row";
+TEST(TerminalRenderTest, TooSmallTerminalShowsTheTopRowsAndKeepsTheCursorOnThem) {
+  // A default xterm: the screen's last row has nowhere to go, nor has a cursor on it.
+  struct Case {
+    int cursorRow;
+    bool shown;
+  };
+  for (const Case& c : {Case{24, true}, Case{25, false}}) {
+    SCOPED_TRACE(c.cursorRow);
+    ScreenRenderer renderer;
+    renderer.setTerminalSize(80, 24);
+    FakeTerminal terminal(80, 24);
+    ScreenFrame frame = denseFrame(3);
+    frame.cursorVisible = true;
+    frame.cursorRow = c.cursorRow;
+    frame.cursorColumn = 5;
+    std::string out = renderer.render(frame);
+    terminal.feed(out);
+    terminal.expectShows(frame, 24, 80);
+    EXPECT_EQ(out.find("\x1b[25"), std::string::npos) << "nothing below the terminal's last row";
+    bool shown = out.rfind("\x1b[?25h") != std::string::npos &&
+                 (out.rfind("\x1b[?25l") == std::string::npos ||
+                  out.rfind("\x1b[?25h") > out.rfind("\x1b[?25l"));
+    EXPECT_EQ(shown, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(std::pair(terminal.row, terminal.column), std::pair(23, 4));
+    }
+  }
 }
 
 TEST(TerminalRenderTest, IndexedColoursForTheDefaultPalette) {

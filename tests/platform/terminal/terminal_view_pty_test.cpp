@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../../ansi/temp_directory.h"
 #include "pty_terminal.h"
@@ -218,6 +220,71 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
     EXPECT_GT(reset, output.rfind("\x1b]4;")) << "and nothing is set after that";
   } else {
     EXPECT_EQ(output.find("\x1b]4;"), std::string::npos);
+  }
+}
+
+// A default xterm is 80x24: it is asked for 80x25 and given its size back at the end; one
+// that stays small shows the top 24 rows and says once, at the end, what shows everything.
+TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
+  if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
+  TemporaryDirectory directory;
+  writeFile("lvn.dat", numberedPack());
+  const std::string kNote = "lvn: this terminal is 80x24; 80x25 or more shows the whole screen";
+  struct Case {
+    const char* name;
+    const char* term;
+    bool grows;
+    std::vector<std::pair<int, int>> requests;  // columns, rows
+  };
+  const Case cases[] = {
+      {"xterm that grows", "xterm-256color", true, {{80, 25}, {80, 24}}},
+      {"xterm that refuses", "xterm-256color", false, {{80, 25}}},
+      {"not asked", "vt220", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.rows = 24;
+    options.term = c.term;
+    options.honourSizeRequests = c.grows;
+    options.directory = directory.path().string();
+    PtyTerminal terminal({std::string(LVN_BINARY_DIR) + "/lvn"}, options);
+    ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
+    std::this_thread::sleep_for(150ms);
+    terminal.type("\x1b[B");
+    std::this_thread::sleep_for(150ms);
+    terminal.type("\r");
+    const int shownRows = c.grows ? 25 : 24;
+    // The document from its first row, as many rows as fit, and nothing else.
+    auto showsTop = [&] {
+      if (terminal.rows() != shownRows) return false;
+      for (int r = 0; r < shownRows; ++r) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%03d ", r + 1);
+        if (terminal.rowText(r).rfind(text, 0) != 0) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(terminal.waitFor(showsTop, 5000ms)) << terminal.screenText();
+    std::this_thread::sleep_for(150ms);
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
+    std::this_thread::sleep_for(150ms);
+    terminal.type("\x1b");
+    EXPECT_EQ(terminal.waitExit(), 0);
+    EXPECT_EQ(terminal.sizeRequests(), c.requests);
+    EXPECT_EQ(terminal.rows(), 24) << "the terminal's own size at the end";
+    const std::string output = terminal.output();
+    const std::size_t note = output.find(kNote);
+    if (c.grows) {
+      EXPECT_EQ(note, std::string::npos);
+      // Given back while the user's own screen is still hidden.
+      EXPECT_LT(output.rfind("\x1b[8;24;80t"), output.rfind("\x1b[?1049l"));
+    } else {
+      ASSERT_NE(note, std::string::npos) << output;
+      EXPECT_EQ(output.find(kNote, note + 1), std::string::npos) << "said once";
+      EXPECT_GT(note, output.rfind("\x1b[?1049l")) << "on the user's own screen";
+    }
   }
 }
 
