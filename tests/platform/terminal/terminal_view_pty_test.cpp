@@ -2,6 +2,7 @@
 // and at two terminal sizes: after every viewer step, jump, display switch and a resize, each
 // cell of the screen must show the document rows the viewer is on, in the DAC's colours.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -286,6 +287,33 @@ TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
       EXPECT_GT(note, output.rfind("\x1b[?1049l")) << "on the user's own screen";
     }
   }
+}
+
+TEST(TerminalSizeTest, TheOldSizeComesBackOnEveryWayOut) {
+  if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
+  TemporaryDirectory directory;
+  writeFile("lvn.dat", numberedPack());
+  PtyOptions options;
+  options.rows = 24;
+  options.honourSizeRequests = true;
+  options.directory = directory.path().string();
+  PtyTerminal terminal({std::string(LVN_BINARY_DIR) + "/lvn"}, options);
+  ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
+  ASSERT_TRUE(terminal.waitFor([&] { return terminal.rows() == 25; }, 2000ms));
+  // Ctrl-Z leaves the screen as an exit does; with no shell to stop it, it comes straight back.
+  terminal.type("\x1a");
+  using Sizes = std::vector<std::pair<int, int>>;
+  EXPECT_TRUE(terminal.waitFor(
+      [&] {
+        return terminal.sizeRequests() == Sizes{{80, 25}, {80, 24}, {80, 25}};
+      },
+      2000ms));
+  ASSERT_TRUE(terminal.waitFor([&] { return terminal.rows() == 25; }, 2000ms));
+  std::this_thread::sleep_for(150ms);
+  ::kill(terminal.pid(), SIGTERM);
+  terminal.waitExit();
+  EXPECT_EQ(terminal.sizeRequests(), (Sizes{{80, 25}, {80, 24}, {80, 25}, {80, 24}}));
+  EXPECT_EQ(terminal.rows(), 24);
 }
 
 TEST(TerminalRefusalTest, TerminalsThatCannotShowTheScreenGetAMessageAndStatusOne) {
