@@ -394,4 +394,25 @@ class PtyTerminal {
   std::vector<std::pair<int, int>> sizeRequests_;
 };
 
+// A content file whose item 2 ("Contributors", Down then Enter in the menu) is a document of
+// numbered rows: "NNN" in light gray at the left, then a blue full-block pair and " row", so
+// the top row's number tells how far the viewer has scrolled and the blocks' colour tells the
+// display mode. Every other section is one line of text.
+inline std::string numberedPack(int rows) {
+  std::string pack;
+  for (int section = 1; section <= 14; ++section) {
+    if (section == 2) {
+      for (int row = 1; row <= rows; ++row) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\x1b[0;37m%03d \x1b[34m\xdb\xdb\x1b[0m row\r\n", row);
+        pack += line;
+      }
+    } else {
+      pack += "Section text.\r\n";
+    }
+    pack += "\xf8\r\n";
+  }
+  return pack;
+}
+
 }  // namespace lvn::testing

@@ -24,26 +24,6 @@ constexpr int kDocumentRows = 300;
 // this machine is busy.
 constexpr int kRowsShownAfterAnExactRelease = 3;
 
-// A content file whose item 2 ("Contributors", Down then Enter in the menu) is a document of
-// numbered rows: "NNN" at the left, then a blue full block, so the top row's number tells how
-// far the viewer has scrolled and the block's colour tells the display mode.
-std::string numberedPack() {
-  std::string pack;
-  for (int section = 1; section <= 14; ++section) {
-    if (section == 2) {
-      for (int row = 1; row <= kDocumentRows; ++row) {
-        char line[64];
-        std::snprintf(line, sizeof line, "\x1b[0;37m%03d \x1b[34m\xdb\xdb\x1b[0m row\r\n", row);
-        pack += line;
-      }
-    } else {
-      pack += "Section text.\r\n";
-    }
-    pack += "\xf8\r\n";
-  }
-  return pack;
-}
-
 std::string lvnPath() {
   return std::string(LVN_BINARY_DIR) + "/lvn";
 }
@@ -87,7 +67,7 @@ class TerminalKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(lvnPath())) GTEST_SKIP() << "lvn is not built";
-    writeFile("lvn.dat", numberedPack());
+    writeFile("lvn.dat", numberedPack(kDocumentRows));
   }
   TemporaryDirectory directory_;
 };

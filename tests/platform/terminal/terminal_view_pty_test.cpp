@@ -24,24 +24,6 @@ constexpr int kDocumentRows = 120;
 // The line end after the last row starts one more, empty row.
 constexpr int kLastRow = kDocumentRows + 1;
 
-// Item 2 of the menu: rows "NNN" in light gray, a blue full block pair, " row".
-std::string numberedPack() {
-  std::string pack;
-  for (int section = 1; section <= 14; ++section) {
-    if (section == 2) {
-      for (int row = 1; row <= kDocumentRows; ++row) {
-        char line[64];
-        std::snprintf(line, sizeof line, "\x1b[0;37m%03d \x1b[34m\xdb\xdb\x1b[37m row\r\n", row);
-        pack += line;
-      }
-    } else {
-      pack += "Section text.\r\n";
-    }
-    pack += "\xf8\r\n";
-  }
-  return pack;
-}
-
 enum class Mode { normal, gray, plain };
 
 constexpr CellColor kBlack{0, 0, 0, false};
@@ -72,7 +54,7 @@ class TerminalViewTest : public ::testing::TestWithParam<ViewCase> {
     if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) {
       GTEST_SKIP() << "lvn is not built";
     }
-    writeFile("lvn.dat", numberedPack());
+    writeFile("lvn.dat", numberedPack(kDocumentRows));
   }
 
   // What a colour looks like on this terminal: at 16 colours, the terminal's own colour of the
@@ -229,7 +211,7 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
 TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
   if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
   TemporaryDirectory directory;
-  writeFile("lvn.dat", numberedPack());
+  writeFile("lvn.dat", numberedPack(kDocumentRows));
   const std::string kNote = "lvn: this terminal is 80x24; 80x25 or more shows the whole screen";
   struct Case {
     const char* name;
@@ -292,7 +274,7 @@ TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
 TEST(TerminalSizeTest, TheOldSizeComesBackOnEveryWayOut) {
   if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
   TemporaryDirectory directory;
-  writeFile("lvn.dat", numberedPack());
+  writeFile("lvn.dat", numberedPack(kDocumentRows));
   PtyOptions options;
   options.rows = 24;
   options.honourSizeRequests = true;
@@ -319,7 +301,7 @@ TEST(TerminalSizeTest, TheOldSizeComesBackOnEveryWayOut) {
 TEST(TerminalRefusalTest, TerminalsThatCannotShowTheScreenGetAMessageAndStatusOne) {
   if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
   TemporaryDirectory directory;
-  writeFile("lvn.dat", numberedPack());
+  writeFile("lvn.dat", numberedPack(kDocumentRows));
   struct Case {
     const char* term;
     bool silent;
