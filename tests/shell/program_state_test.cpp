@@ -55,7 +55,9 @@ TEST(ProgramState, OneResetStartsEveryModuleAfresh) {
       {"content file",
        [] {
          openContentFile();
-         contentFileState().currentLine = "\xF8";
+         // assign(count, char): a one-character literal trips GCC 12's -O3 string warnings
+         // (GCC bug 105329).
+         contentFileState().currentLine.assign(1, '\xF8');
        },
        [] {
          return !contentFileState().contentFile.isOpen() && contentFileState().currentLine.empty();
