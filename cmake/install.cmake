@@ -39,6 +39,8 @@ install(FILES ${LVN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/demo/lvn.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/lvn/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where a Debian system looks for a package's licence.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # `make deb`: a Debian package whose run-time dependencies dpkg-shlibdeps reads from the
 # programs themselves.
@@ -49,7 +51,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu, reader and viewer of the ANSI art p
 set(CPACK_PACKAGE_DESCRIPTION
     "lvn shows the texts of the art pack Lumivane #4 in a scrolling reader and its
 ANSI art in a full-screen viewer, on an emulated PC text display shown in the
-terminal. It comes with a demo pack (lvn --demo) and the tools lvn-render and
+terminal or in a window of its own. It comes with a demo pack (lvn --demo) and the tools lvn-render and
 lvn-pack.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)

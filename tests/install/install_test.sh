@@ -16,7 +16,7 @@ fi
 
 for file in bin/lvn bin/lvn-render bin/lvn-pack share/lvn/demo/lvn.dat \
             share/man/man1/lvn.1.gz share/man/man1/lvn-render.1.gz share/man/man1/lvn-pack.1.gz \
-            share/doc/lvn/README.md share/doc/lvn/LICENSE; do
+            share/doc/lvn/README.md share/doc/lvn/LICENSE share/doc/lvn/copyright; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/lvn" ] || fail "bin/lvn is not executable"
