@@ -149,6 +149,15 @@ class TerminalViewTest : public ::testing::TestWithParam<ViewCase> {
   TemporaryDirectory directory_;
 };
 
+// Down then Enter once the menu shows: item 2, the numbered document.
+void openContributors(PtyTerminal& terminal) {
+  ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
+  std::this_thread::sleep_for(150ms);
+  terminal.type("\x1b[B");
+  std::this_thread::sleep_for(150ms);
+  terminal.type("\r");
+}
+
 TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   const ViewCase view = GetParam();
   PtyOptions options;
@@ -159,11 +168,7 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   options.answerDirectColor = view.depth.answerDirectColor;
   options.directory = directory_.path().string();
   PtyTerminal terminal({std::string(LVN_BINARY_DIR) + "/lvn"}, options);
-  ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
-  std::this_thread::sleep_for(150ms);
-  terminal.type("\x1b[B");
-  std::this_thread::sleep_for(150ms);
-  terminal.type("\r");
+  ASSERT_NO_FATAL_FAILURE(openContributors(terminal));
   expectShows(terminal, 1, Mode::normal, "the first screen");
 
   auto key = [&](const char* sequence, int top, Mode mode, const char* name) {
@@ -232,11 +237,7 @@ TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
     options.honourSizeRequests = c.grows;
     options.directory = directory.path().string();
     PtyTerminal terminal({std::string(LVN_BINARY_DIR) + "/lvn"}, options);
-    ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
-    std::this_thread::sleep_for(150ms);
-    terminal.type("\x1b[B");
-    std::this_thread::sleep_for(150ms);
-    terminal.type("\r");
+    ASSERT_NO_FATAL_FAILURE(openContributors(terminal));
     const int shownRows = c.grows ? 25 : 24;
     // The document from its first row, as many rows as fit, and nothing else.
     auto showsTop = [&] {
