@@ -158,6 +158,16 @@ void openContributors(PtyTerminal& terminal) {
   terminal.type("\r");
 }
 
+// Enter leaves the viewer, Esc the menu; the program ends with status 0.
+void leaveViewerAndMenu(PtyTerminal& terminal) {
+  std::this_thread::sleep_for(150ms);
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
+  std::this_thread::sleep_for(150ms);
+  terminal.type("\x1b");
+  EXPECT_EQ(terminal.waitExit(), 0);
+}
+
 TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   const ViewCase view = GetParam();
   PtyOptions options;
@@ -191,12 +201,7 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   terminal.resize(view.columns + 3, view.rows + 2);
   expectShows(terminal, 3, Mode::normal, "a resize");
 
-  std::this_thread::sleep_for(150ms);
-  terminal.type("\r");
-  ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
-  std::this_thread::sleep_for(150ms);
-  terminal.type("\x1b");
-  EXPECT_EQ(terminal.waitExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(leaveViewerAndMenu(terminal));
 
   const std::string output = terminal.output();
   if (view.depth.paletteIndex) {
@@ -250,12 +255,7 @@ TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
       return true;
     };
     EXPECT_TRUE(terminal.waitFor(showsTop, 5000ms)) << terminal.screenText();
-    std::this_thread::sleep_for(150ms);
-    terminal.type("\r");
-    ASSERT_TRUE(terminal.waitForText("Contributors")) << terminal.screenText();
-    std::this_thread::sleep_for(150ms);
-    terminal.type("\x1b");
-    EXPECT_EQ(terminal.waitExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(leaveViewerAndMenu(terminal));
     EXPECT_EQ(terminal.sizeRequests(), c.requests);
     EXPECT_EQ(terminal.rows(), 24) << "the terminal's own size at the end";
     const std::string output = terminal.output();
