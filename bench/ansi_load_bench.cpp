@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ansi/document.h"
-#include "ansi/interpreter.h"
+#include "program/ansi/document.h"
+#include "program/ansi/interpreter.h"
 
 namespace {
 

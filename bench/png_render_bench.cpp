@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ansi/document.h"
-#include "ansi/document_picture.h"
-#include "platform/png/png_image.h"
-#include "platform/raster/text_raster.h"
+#include "picture/png/png_image.h"
+#include "picture/raster/text_raster.h"
+#include "program/ansi/document.h"
+#include "scene/document_picture.h"
 
 namespace {
 

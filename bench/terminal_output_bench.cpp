@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ansi/document.h"
-#include "ansi/document_export.h"
-#include "platform/machine.h"
-#include "platform/terminal/screen_renderer.h"
+#include "frontends/terminal/screen_renderer.h"
+#include "pc/machine.h"
+#include "program/ansi/document.h"
+#include "scene/document_export.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "content/content_file.h"
-#include "shell/program_state.h"
+#include "program/content/content_file.h"
+#include "program/shell/program_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/input_decoder.h"
+#include "frontends/terminal/input_decoder.h"
 
 using lvn::terminal::Clock;
 using lvn::terminal::DecodedInput;

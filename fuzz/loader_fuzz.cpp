@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ansi/document.h"
+#include "program/ansi/document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lvn::loadAnsiText(std::string_view(reinterpret_cast<const char*>(data), size));

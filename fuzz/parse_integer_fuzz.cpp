@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/interpreter.h"
+#include "program/ansi/interpreter.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 
 #include "common/pack.h"
 #include "common/tool_support.h"
-#include "content/content_file.h"
-#include "platform/runtime_error.h"
+#include "pc/cp437.h"
+#include "pc/runtime_error.h"
+#include "program/content/content_file.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int listCommand(Arguments& args) {
         section.documentRows > 0 ? std::to_string(section.documentRows) : std::string("-");
     std::printf("%3d  %-32s %-4s %6d %7zu %5s  %s\n", section.number, item.c_str(),
                 section.hasEscape ? "ansi" : "text", section.lines, section.longestLine,
-                rows.c_str(), lvn::tools::displaySafely(section.firstText, 40).c_str());
+                rows.c_str(), lvn::displaySafely(section.firstText, 40).c_str());
   }
   if (std::fflush(stdout) != 0) throw ToolError{"cannot write standard output"};
   return 0;

@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "ansi/document.h"
-#include "ansi/document_export.h"
-#include "ansi/document_html.h"
-#include "ansi/document_picture.h"
-#include "common/sauce.h"
+#include "app/version.h"
 #include "common/tool_support.h"
-#include "platform/png/png_image.h"
-#include "platform/runtime_error.h"
-#include "platform/version.h"
+#include "pc/runtime_error.h"
+#include "picture/png/png_image.h"
+#include "program/ansi/document.h"
+#include "scene/document_export.h"
+#include "scene/document_html.h"
+#include "scene/document_picture.h"
+#include "scene/sauce.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int kMaxJobs = 64;
 // What every format may use besides the loaded document.
 struct RenderInput {
   std::string path;
-  const std::optional<lvn::tools::SauceRecord>* sauce;
+  const std::optional<lvn::SauceRecord>* sauce;
   bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
   bool trueColor;
   const lvn::DocumentPictureOptions* picture;  // png
@@ -129,7 +129,7 @@ struct Job {
 bool renderOne(const Job& job, const std::string& input, const std::string& output) {
   try {
     const std::string bytes = lvn::tools::readWholeFile(input);
-    const std::optional<lvn::tools::SauceRecord> sauce = lvn::tools::readSauce(bytes);
+    const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
     std::string rendered;
     try {
       lvn::loadAnsiText(bytes);
@@ -154,11 +154,10 @@ int printInfo(const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs) {
     try {
       const std::string bytes = lvn::tools::readWholeFile(input);
-      const std::optional<lvn::tools::SauceRecord> sauce = lvn::tools::readSauce(bytes);
+      const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
       // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
       std::cout << input
-                << (sauce ? '\n' + lvn::tools::describeSauce(*sauce)
-                          : std::string(": no SAUCE record\n"));
+                << (sauce ? '\n' + lvn::describeSauce(*sauce) : std::string(": no SAUCE record\n"));
     } catch (const ToolError& error) {
       std::cerr << "lvn-render: " << error.what << "\n";
       status = 1;

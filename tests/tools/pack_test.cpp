@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../ansi/temp_directory.h"
+#include "temp_directory.h"
 
 namespace lvn::pack {
 namespace {

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <limits>
 
-#include "ansi/document.h"
 #include "common/tool_support.h"
-#include "content/content_file.h"
-#include "platform/runtime_error.h"
-#include "platform/text_file.h"
-#include "shell/shell.h"
+#include "pc/cp437.h"
+#include "pc/runtime_error.h"
+#include "pc/text_file.h"
+#include "program/ansi/document.h"
+#include "program/content/content_file.h"
+#include "program/shell/shell.h"
 
 namespace lvn::pack {
 
@@ -120,9 +121,9 @@ std::vector<ManifestEntry> parseManifest(std::string_view text, const std::strin
     std::string_view file = line.substr(kindEnd);
     while (!file.empty() && isBlank(file.front())) file.remove_prefix(1);
     if ((kind != "text" && kind != "ansi") || file.empty()) {
-      problems.push_back(error(
-          name, lineNumber, 0,
-          "expected 'text FILE' or 'ansi FILE', not '" + tools::displaySafely(line, 60) + "'"));
+      problems.push_back(
+          error(name, lineNumber, 0,
+                "expected 'text FILE' or 'ansi FILE', not '" + displaySafely(line, 60) + "'"));
       continue;
     }
     entries.push_back(

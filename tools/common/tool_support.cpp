@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/cp437.h"
-#include "platform/version.h"
+#include "app/version.h"
+#include "pc/cp437.h"
 
 namespace lvn::tools {
 
@@ -81,21 +81,6 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     throw ToolError{"cannot write " + describeErrno(path, error)};
   }
-}
-
-std::string displaySafely(std::string_view bytes, std::size_t maxColumns) {
-  std::string out;
-  std::size_t columns = 0;
-  for (char c : bytes) {
-    if (columns == maxColumns) {
-      out += "\u2026";
-      break;
-    }
-    const auto byte = static_cast<std::uint8_t>(c);
-    out += byte == 0 ? std::string_view(" ") : cp437ToUtf8(byte);
-    ++columns;
-  }
-  return out;
 }
 
 std::string jsonString(std::string_view bytes) {

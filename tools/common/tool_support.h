@@ -27,9 +27,6 @@ std::string readWholeFile(const std::string& path);
 // writes to standard output. Throws ToolError naming the file; no partial file is left.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// Each byte as its code page 437 glyph in UTF-8 (control bytes included, so none reaches the
-// terminal as a control), NUL as a blank; at most `maxColumns` glyphs, then "…".
-std::string displaySafely(std::string_view bytes, std::size_t maxColumns);
 // A JSON string literal, quotes included; bytes 0x80 and up are read as code page 437.
 std::string jsonString(std::string_view bytes);
 

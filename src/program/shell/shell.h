@@ -1,0 +1,73 @@
+// The menu shell: the program's main loop, the two built-in screens, the main menu, the
+// selections menu and the text reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "program/content/content_file.h"
+
+namespace lvn {
+
+// A full text screen laid out exactly like video memory: 25 rows of 80 (character, attribute).
+using ScreenImage = std::array<std::uint8_t, kVideoMemorySize>;
+
+const ScreenImage& menuBackgroundScreen();
+const ScreenImage& readerFrameScreen();
+
+// The main menu's items.
+inline constexpr std::uint8_t kMainMenuItemCount = 11;
+inline constexpr std::uint8_t kMainMenuRightStop = 10;  // Right stops before "Exit"
+inline constexpr std::uint8_t kSelectionsEntryCount = 6;
+inline constexpr int kMenuColumn = 54;
+
+// What the menus do with section `section` of the content file: the item that shows it (empty
+// for a section no item shows) and whether it is shown as ANSI art or in the text reader.
+struct SectionUse {
+  std::string item;
+  bool ansi = false;
+};
+inline constexpr int kSectionsInUse = 14;
+SectionUse sectionUse(int section);
+
+// The last entry that may reach the reader's bottom row.
+inline constexpr std::uint8_t kMaxReaderLimit = kReaderLineCount - 1;
+
+struct ShellState {
+  std::uint8_t menuSelection = 0;  // highlighted main-menu item 1..11; 0 ends the program
+  std::uint8_t lastKey = 0;        // last character read by a menu or the reader
+  std::string readerAuthor;        // written into the reader's frame
+  ReaderLines readerLines;         // entries 1..250
+  std::uint8_t readerBottom = 0;   // entry shown on the reader's row 18
+  std::uint8_t readerLimit = 0;    // scrolling down is allowed while readerBottom <= readerLimit
+};
+
+ShellState& shell();
+// Back to the program-start state; for tests.
+void resetShell();
+
+// Copies all 4000 bytes to video memory; the console's window, cursor and colours stay.
+void drawScreenImage(const ScreenImage& image);
+
+// The program: background, menu passes until the user leaves, then the screen restored.
+// Gives back the exit code.
+int runProgram();
+// Shows each ANSI file in the viewer in turn, loaded as the menu loads its work file; Esc or
+// Enter goes on to the next. Ends like runProgram and gives back the exit code. A file that
+// cannot be opened is a runtime error naming it.
+int viewAnsiFiles(const std::vector<std::string>& paths);
+// One pass of the main menu and of the chosen item; menuSelection becomes 0 when the user leaves.
+void showMainMenu();
+// Zorvath's selections until the user goes back.
+void showSelectionsMenu();
+// Shows readerLines in the frame screen until Enter or Esc.
+void showTextReader();
+
+// The reader's scroll limit for a section read with `fillIndex` (readTextSection's result),
+// shortened by `shortenBy`, kept inside the 250-entry table.
+std::uint8_t readerLimitFor(int fillIndex, int shortenBy);
+
+}  // namespace lvn
