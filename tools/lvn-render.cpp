@@ -1,87 +1,29 @@
 // lvn-render: loads ANSI files with the viewer's own loader and writes the documents they give,
 // one file or many in one run, in any of the formats of the table below.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/version.h"
 #include "common/tool_support.h"
-#include "pc/runtime_error.h"
-#include "picture/png/png_image.h"
-#include "program/ansi/document.h"
-#include "scene/document_export.h"
-#include "scene/document_html.h"
-#include "scene/document_picture.h"
-#include "scene/sauce.h"
+#include "render/batch.h"
+#include "render/render_job.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lvn::tools::Format;
+using lvn::tools::formats;
+using lvn::tools::Job;
 using lvn::tools::ToolError;
 using lvn::tools::UsageError;
 
 constexpr int kMaxJobs = 64;
-
-// What every format may use besides the loaded document.
-struct RenderInput {
-  std::string path;
-  const std::optional<lvn::SauceRecord>* sauce;
-  bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
-  bool trueColor;
-  const lvn::DocumentPictureOptions* picture;  // png
-};
-
-struct Format {
-  std::string_view name;
-  std::string_view extension;  // of batch outputs, beside the input's own name
-  std::string_view help;
-  std::function<std::string(const RenderInput&)> render;
-};
-
-const std::vector<Format>& formats() {
-  static const std::vector<Format> table = {
-      {"ans", ".utf8.ans", "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
-       [](const RenderInput& input) {
-         lvn::AnsiExportOptions options;
-         options.trueColor = input.trueColor;
-         options.blinkAsBlinking = !input.brightBackgrounds;
-         return lvn::exportDocumentAnsi(options);
-       }},
-      {"bin", ".bin", "160 bytes a row (character, attribute), as in video memory",
-       [](const RenderInput&) { return lvn::exportDocumentBin(); }},
-      {"html", ".html", "one self-contained web page, blinking as the VGA blinks",
-       [](const RenderInput& input) {
-         lvn::HtmlExportOptions options;
-         options.brightBackgrounds = input.brightBackgrounds;
-         options.title = *input.sauce && !(*input.sauce)->title.empty()
-                             ? (*input.sauce)->title
-                             : fs::path(input.path).filename().string();
-         return lvn::exportDocumentHtml(options);
-       }},
-      {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
-       [](const RenderInput& input) {
-         lvn::DocumentPictureOptions options = *input.picture;
-         options.blinkAsBlinking = !input.brightBackgrounds;
-         try {
-           return lvn::encodePng(lvn::documentPictureLines(options));
-         } catch (const std::runtime_error& error) {
-           throw ToolError{"cannot render " + input.path + ": " + error.what()};
-         }
-       }},
-  };
-  return table;
-}
 
 std::string usage() {
   std::string text =
@@ -118,109 +60,8 @@ int usageError(const std::string& problem) {
   return 2;
 }
 
-struct Job {
-  const Format* format = nullptr;
-  std::optional<bool> bright;  // set by --blink or --bright
-  bool trueColor = true;
-  lvn::DocumentPictureOptions picture;
-};
-
-// Renders one file; a failure is reported and gives false.
-bool renderOne(const Job& job, const std::string& input, const std::string& output) {
-  try {
-    const std::string bytes = lvn::tools::readWholeFile(input);
-    const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
-    std::string rendered;
-    try {
-      lvn::loadAnsiText(bytes);
-      const RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
-                                    job.trueColor, &job.picture};
-      rendered = job.format->render(renderInput);
-      lvn::releaseDocument();
-    } catch (const lvn::RuntimeErrorReport& report) {
-      lvn::releaseDocument();
-      throw ToolError{"cannot render " + input + ": " + report.message()};
-    }
-    lvn::tools::writeFileAtomically(output, rendered);
-    return true;
-  } catch (const ToolError& error) {
-    std::cerr << "lvn-render: " << error.what << "\n";
-    return false;
-  }
-}
-
-int printInfo(const std::vector<std::string>& inputs) {
-  int status = 0;
-  for (const std::string& input : inputs) {
-    try {
-      const std::string bytes = lvn::tools::readWholeFile(input);
-      const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
-      // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
-      std::cout << input
-                << (sauce ? '\n' + lvn::describeSauce(*sauce) : std::string(": no SAUCE record\n"));
-    } catch (const ToolError& error) {
-      std::cerr << "lvn-render: " << error.what << "\n";
-      status = 1;
-    }
-  }
-  std::cout.flush();
-  return status;
-}
-
-// Renders inputs[i] for every i with i % jobs == worker; false when any failed.
-bool renderShare(const Job& job, const std::vector<std::string>& inputs,
-                 const std::vector<std::string>& outputs, int jobs, int worker) {
-  bool allDone = true;
-  for (std::size_t i = static_cast<std::size_t>(worker); i < inputs.size();
-       i += static_cast<std::size_t>(jobs)) {
-    if (outputs[i].empty()) {
-      allDone = false;
-      continue;
-    }
-    allDone = renderOne(job, inputs[i], outputs[i]) && allDone;
-  }
-  return allDone;
-}
-
-// The document store is one per process, so parallel work runs in child processes.
-bool renderAll(const Job& job, const std::vector<std::string>& inputs,
-               const std::vector<std::string>& outputs, int jobs) {
-  if (jobs <= 1 || inputs.size() <= 1) return renderShare(job, inputs, outputs, 1, 0);
-  std::cout.flush();
-  std::cerr.flush();
-  std::vector<pid_t> children;
-  bool allDone = true;
-  for (int worker = 0; worker < jobs; ++worker) {
-    const pid_t child = fork();
-    if (child == 0) _exit(renderShare(job, inputs, outputs, jobs, worker) ? 0 : 1);
-    if (child < 0) {
-      // No more processes: this one does the share itself.
-      allDone = renderShare(job, inputs, outputs, jobs, worker) && allDone;
-    } else {
-      children.push_back(child);
-    }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    allDone = allDone && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  return allDone;
-}
-
-int run(int argc, char** argv) {
-  lvn::tools::Arguments args(std::vector<std::string>(argv + 1, argv + argc));
-  if (args.flag("--help") || args.flag("-h")) {
-    std::cout << usage();
-    return 0;
-  }
-  if (args.flag("--version")) {
-    std::cout << lvn::versionLine("lvn-render") << "\n";
-    return 0;
-  }
-  const bool info = args.flag("--info");
-  Job job;
+// --format, --colors, --blink and --bright: what is written.
+void parseFormat(lvn::tools::Arguments& args, Job& job) {
   const std::string formatName = args.value("--format").value_or("ans");
   for (const Format& format : formats()) {
     if (format.name == formatName) job.format = &format;
@@ -233,6 +74,10 @@ int run(int argc, char** argv) {
   const bool bright = args.flag("--bright");
   if (blink && bright) throw UsageError{"--blink and --bright exclude each other"};
   if (blink || bright) job.bright = bright;
+}
+
+// The picture's options: --palette, --plain, --no-ninth-column, --scale.
+void parsePicture(lvn::tools::Arguments& args, Job& job) {
   if (const std::optional<std::string> palette = args.value("--palette")) {
     if (*palette != "normal" && *palette != "gray") {
       throw UsageError{"--palette takes normal or gray"};
@@ -247,52 +92,62 @@ int run(int argc, char** argv) {
     }
     job.picture.scale = (*scale)[0] - '0';
   }
-  int jobs = 1;
-  if (const std::optional<std::string> value = args.value("-j")) {
-    try {
-      std::size_t used = 0;
-      jobs = std::stoi(*value, &used);
-      if (used != value->size()) throw std::invalid_argument("trailing");
-    } catch (const std::exception&) {
-      jobs = 0;
-    }
-    if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"-j takes a number from 1 to 64"};
+}
+
+int parseJobs(lvn::tools::Arguments& args) {
+  const std::optional<std::string> value = args.value("-j");
+  if (!value) return 1;
+  int jobs = 0;
+  try {
+    std::size_t used = 0;
+    jobs = std::stoi(*value, &used);
+    if (used != value->size()) jobs = 0;
+  } catch (const std::exception&) {
+    jobs = 0;
   }
+  if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"-j takes a number from 1 to 64"};
+  return jobs;
+}
+
+int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
+                      const std::string& directory, int jobs) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (!fs::is_directory(directory, error)) {
+    throw ToolError{"cannot write to " + directory + ": not a folder that can be made"};
+  }
+  const std::vector<std::string> outputs = lvn::tools::batchOutputs(job, inputs, directory);
+  return lvn::tools::renderAll(job, inputs, outputs, jobs) ? 0 : 1;
+}
+
+int run(int argc, char** argv) {
+  lvn::tools::Arguments args(std::vector<std::string>(argv + 1, argv + argc));
+  if (args.flag("--help") || args.flag("-h")) {
+    std::cout << usage();
+    return 0;
+  }
+  if (args.flag("--version")) {
+    std::cout << lvn::versionLine("lvn-render") << "\n";
+    return 0;
+  }
+  const bool info = args.flag("--info");
+  Job job;
+  parseFormat(args, job);
+  parsePicture(args, job);
+  const int jobs = parseJobs(args);
   const std::optional<std::string> output = args.value("-o");
   const std::vector<std::string> inputs = args.positional();
   if (inputs.empty()) throw UsageError{"no input file"};
-  if (info) return printInfo(inputs);
+  if (info) return lvn::tools::printInfo(inputs);
 
   std::error_code error;
   const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
-  if (!toDirectory) {
-    if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
-    if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
-      throw UsageError{"a PNG is not written to a terminal; use -o FILE.png or a pipe"};
-    }
-    return renderOne(job, inputs[0], output.value_or("-")) ? 0 : 1;
+  if (toDirectory) return renderToDirectory(job, inputs, *output, jobs);
+  if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
+  if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
+    throw UsageError{"a PNG is not written to a terminal; use -o FILE.png or a pipe"};
   }
-  fs::create_directories(*output, error);
-  if (!fs::is_directory(*output, error)) {
-    throw ToolError{"cannot write to " + *output + ": not a folder that can be made"};
-  }
-  // Outputs are named after their inputs; two inputs of one name would overwrite each other.
-  std::vector<std::string> outputs;
-  std::set<std::string> taken;
-  bool allNamed = true;
-  for (const std::string& input : inputs) {
-    const std::string name = fs::path(input).stem().string() + std::string(job.format->extension);
-    const std::string path = (fs::path(*output) / name).string();
-    if (!taken.insert(name).second) {
-      std::cerr << "lvn-render: skipping " << input << ": another input also gives " << path
-                << "\n";
-      outputs.emplace_back();
-      allNamed = false;
-      continue;
-    }
-    outputs.push_back(path);
-  }
-  return renderAll(job, inputs, outputs, jobs) && allNamed ? 0 : 1;
+  return lvn::tools::renderOne(job, inputs[0], output.value_or("-")) ? 0 : 1;
 }
 
 }  // namespace

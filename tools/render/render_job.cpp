@@ -1,0 +1,93 @@
+#include "render/render_job.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "common/tool_support.h"
+#include "pc/runtime_error.h"
+#include "picture/png/png_image.h"
+#include "program/ansi/document.h"
+#include "scene/document_export.h"
+#include "scene/document_html.h"
+
+namespace lvn::tools {
+
+namespace fs = std::filesystem;
+
+const std::vector<Format>& formats() {
+  static const std::vector<Format> table = {
+      {"ans", ".utf8.ans", "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
+       [](const RenderInput& input) {
+         lvn::AnsiExportOptions options;
+         options.trueColor = input.trueColor;
+         options.blinkAsBlinking = !input.brightBackgrounds;
+         return lvn::exportDocumentAnsi(options);
+       }},
+      {"bin", ".bin", "160 bytes a row (character, attribute), as in video memory",
+       [](const RenderInput&) { return lvn::exportDocumentBin(); }},
+      {"html", ".html", "one self-contained web page, blinking as the VGA blinks",
+       [](const RenderInput& input) {
+         lvn::HtmlExportOptions options;
+         options.brightBackgrounds = input.brightBackgrounds;
+         options.title = *input.sauce && !(*input.sauce)->title.empty()
+                             ? (*input.sauce)->title
+                             : fs::path(input.path).filename().string();
+         return lvn::exportDocumentHtml(options);
+       }},
+      {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
+       [](const RenderInput& input) {
+         lvn::DocumentPictureOptions options = *input.picture;
+         options.blinkAsBlinking = !input.brightBackgrounds;
+         try {
+           return lvn::encodePng(lvn::documentPictureLines(options));
+         } catch (const std::runtime_error& error) {
+           throw ToolError{"cannot render " + input.path + ": " + error.what()};
+         }
+       }},
+  };
+  return table;
+}
+
+bool renderOne(const Job& job, const std::string& input, const std::string& output) {
+  try {
+    const std::string bytes = readWholeFile(input);
+    const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
+    std::string rendered;
+    try {
+      lvn::loadAnsiText(bytes);
+      const RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
+                                    job.trueColor, &job.picture};
+      rendered = job.format->render(renderInput);
+      lvn::releaseDocument();
+    } catch (const lvn::RuntimeErrorReport& report) {
+      lvn::releaseDocument();
+      throw ToolError{"cannot render " + input + ": " + report.message()};
+    }
+    writeFileAtomically(output, rendered);
+    return true;
+  } catch (const ToolError& error) {
+    std::cerr << "lvn-render: " << error.what << "\n";
+    return false;
+  }
+}
+
+int printInfo(const std::vector<std::string>& inputs) {
+  int status = 0;
+  for (const std::string& input : inputs) {
+    try {
+      const std::string bytes = readWholeFile(input);
+      const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
+      // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+      std::cout << input
+                << (sauce ? '\n' + lvn::describeSauce(*sauce) : std::string(": no SAUCE record\n"));
+    } catch (const ToolError& error) {
+      std::cerr << "lvn-render: " << error.what << "\n";
+      status = 1;
+    }
+  }
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace lvn::tools

@@ -1,0 +1,47 @@
+// One render: the table of output formats and what a run asked for, and the steps that load a
+// file and write it out in one format.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/document_picture.h"
+#include "scene/sauce.h"
+
+namespace lvn::tools {
+
+// What every format may use besides the loaded document.
+struct RenderInput {
+  std::string path;
+  const std::optional<lvn::SauceRecord>* sauce;
+  bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
+  bool trueColor;
+  const lvn::DocumentPictureOptions* picture;  // png
+};
+
+struct Format {
+  std::string_view name;
+  std::string_view extension;  // of batch outputs, beside the input's own name
+  std::string_view help;
+  std::function<std::string(const RenderInput&)> render;
+};
+
+const std::vector<Format>& formats();
+
+struct Job {
+  const Format* format = nullptr;
+  std::optional<bool> bright;  // set by --blink or --bright
+  bool trueColor = true;
+  lvn::DocumentPictureOptions picture;
+};
+
+// Renders one file; a failure is reported on standard error and gives false.
+bool renderOne(const Job& job, const std::string& input, const std::string& output);
+
+// Prints each file's SAUCE record; 1 when any file could not be read.
+int printInfo(const std::vector<std::string>& inputs);
+
+}  // namespace lvn::tools
