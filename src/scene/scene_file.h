@@ -12,7 +12,16 @@
 
 namespace lvn {
 
+// The bounds of what is read: rows (the longest real pieces have some thousands), columns, and
+// cells in all (so a wide piece gets fewer rows). Beyond them a file is refused, not cut.
+inline constexpr int kMaxSceneRows = 50000;
+inline constexpr int kMaxSceneColumns = 2000;
+inline constexpr int kMaxSceneCells = 8'000'000;
+
 enum class SceneFormat { kAnsi, kPcBoard, kBinary, kXBin, kArtworx, kIceDraw, kTundraDraw, kText };
+
+// The format's name as a user knows it, e.g. "XBin".
+std::string_view sceneFormatName(SceneFormat format);
 
 // A file that cannot be shown; `what` says why, without the file's name (the caller adds it).
 struct SceneError {
@@ -33,6 +42,21 @@ SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
 
 // Reads the whole file as its format. Throws SceneError.
 SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName);
+
+struct SceneLoadOptions {
+  std::optional<bool> iceColors;  // set: bit 7 as bright backgrounds (or blinking), whatever
+                                  // SAUCE says
+};
+SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName,
+                        const SceneLoadOptions& options);
+
+// The rows a picture of `columns` may have.
+int sceneRowLimit(int columns);
+// The width SAUCE gives (TInfo1), or `fallback` when it gives none. Throws SceneError for a
+// width beyond kMaxSceneColumns.
+int sceneColumns(const std::optional<SauceRecord>& sauce, int fallback);
+// SAUCE's letter spacing, aspect and font applied to a loaded picture.
+void applySauce(SceneFile& file);
 
 // The loaders, given the file's content without its SAUCE record and comment block.
 CellPicture loadAnsiScene(std::string_view content, const std::optional<SauceRecord>& sauce);
