@@ -1,6 +1,8 @@
 // ANSI art as scene editors write it, and loadSceneFile, which reads any scene file.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "picture/raster/scene_fonts.h"
 #include "scene/scene_file.h"
@@ -367,7 +369,7 @@ std::string_view sceneFormatName(SceneFormat format) {
 }
 
 int sceneRowLimit(int columns) {
-  return std::min(kMaxSceneRows, kMaxSceneCells / std::max(columns, 1));
+  return static_cast<int>(std::min<long>(kMaxSceneRows, kMaxSceneCells / std::max(columns, 1)));
 }
 
 int sceneColumns(const std::optional<SauceRecord>& sauce, int fallback) {
@@ -386,6 +388,17 @@ CellPicture loadAnsiScene(std::string_view content, const std::optional<SauceRec
   canvas.run(content);
   return canvas.finish(sauce);
 }
+
+namespace {
+
+bool isDizName(std::string_view fileName) {
+  if (fileName.size() < 4) return false;
+  std::string extension(fileName.substr(fileName.size() - 4));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".diz";
+}
+
+}  // namespace
 
 void applySauce(SceneFile& file) {
   if (!file.sauce) return;
@@ -439,7 +452,8 @@ SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName,
       file.picture = loadTundraDrawScene(content, sauce);
       break;
     case SceneFormat::kText:
-      file.picture = loadTextScene(content, sauce);
+      file.picture = isDizName(fileName) ? loadDizTextScene(content, sauce)
+                                         : loadTextScene(content, sauce);
       break;
   }
   applySauce(file);

@@ -12,16 +12,16 @@
 
 namespace lvn {
 
-// The bounds of what is read: rows (the longest real pieces have some thousands), columns, and
-// cells in all (so a wide piece gets fewer rows). Beyond them a file is refused, not cut.
-inline constexpr int kMaxSceneRows = 50000;
-inline constexpr int kMaxSceneColumns = 2000;
-inline constexpr int kMaxSceneCells = 8'000'000;
-
 enum class SceneFormat { kAnsi, kPcBoard, kBinary, kXBin, kArtworx, kIceDraw, kTundraDraw, kText };
 
 // The format's name as a user knows it, e.g. "XBin".
 std::string_view sceneFormatName(SceneFormat format);
+
+// The largest picture a scene file may make: room for the longest real pieces (tens of thousands
+// of rows), and a bound on the memory one file can take (16 bytes a cell).
+inline constexpr int kMaxSceneColumns = 1000;
+inline constexpr int kMaxSceneRows = 100000;
+inline constexpr long kMaxSceneCells = 8'000'000;
 
 // A file that cannot be shown; `what` says why, without the file's name (the caller adds it).
 struct SceneError {
@@ -67,5 +67,8 @@ CellPicture loadArtworxScene(std::string_view content, const std::optional<Sauce
 CellPicture loadIceDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTundraDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
+// A FILE_ID.DIZ as plain text: as wide as its widest line, the way file lists show it, unless
+// SAUCE gives the width.
+CellPicture loadDizTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 
 }  // namespace lvn
