@@ -14,7 +14,7 @@ namespace {
 // PC colour numbers are blue-first, ANSI's red-first.
 constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kMaxParameters = 16;
-constexpr int kMaxParameterValue = 99999;
+constexpr int kMaxParameterValue = 9999999;
 constexpr std::size_t kMaxMusicLength = 1024;
 
 std::uint32_t xtermColor(int index) {
@@ -452,8 +452,8 @@ SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName,
       file.picture = loadTundraDrawScene(content, sauce);
       break;
     case SceneFormat::kText:
-      file.picture = isDizName(fileName) ? loadDizTextScene(content, sauce)
-                                         : loadTextScene(content, sauce);
+      file.picture =
+          isDizName(fileName) ? loadDizTextScene(content, sauce) : loadTextScene(content, sauce);
       break;
   }
   applySauce(file);
