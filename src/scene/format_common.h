@@ -57,6 +57,8 @@ class GrowingPicture {
   explicit GrowingPicture(int columns);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // Columns up to the rightmost cell written.
+  int widest() const { return widest_; }
   void put(int row, int column, const PictureCell& cell);
   // Makes sure rows 0..row exist (blank), as a cursor moving down does.
   void reach(int row);
@@ -67,6 +69,7 @@ class GrowingPicture {
  private:
   int columns_;
   int rows_ = 0;
+  int widest_ = 0;
   std::vector<PictureCell> cells_;
 };
 

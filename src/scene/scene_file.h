@@ -49,5 +49,8 @@ CellPicture loadArtworxScene(std::string_view content, const std::optional<Sauce
 CellPicture loadIceDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTundraDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
+// A FILE_ID.DIZ as plain text: as wide as its widest line, the way file lists show it, unless
+// SAUCE gives the width.
+CellPicture loadDizTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 
 }  // namespace lvn

@@ -41,7 +41,7 @@ std::string rampPalette() {
   return palette;
 }
 std::uint32_t rampColor(int i) {
-  auto level = [](int six) { return static_cast<std::uint32_t>((six * 255 + 31) / 63); };
+  auto level = [](int six) { return static_cast<std::uint32_t>(six << 2 | six >> 4); };
   return level(i) << 16 | level(2 * i) << 8 | level(63 - i);
 }
 
@@ -352,6 +352,14 @@ std::vector<LoadCase> loadCases() {
                    2,
                    {{1, 0, vga('c', 7, 0)}},
                    [](const CellPicture& p) { EXPECT_EQ(p.letterSpacing, 9); }});
+  cases.push_back({"DizAsWideAsItsWidestLine",
+                   loadDizTextScene,
+                   "abc  \t\r\nxy \r\n",
+                   std::nullopt,
+                   5,
+                   2,
+                   {{0, 4, vga(' ', 7, 0)}, {1, 1, vga('y', 7, 0)}}});
+  cases.push_back({"DizWidthFromSauce", loadDizTextScene, "abc", sauceOf(1, 0, 40), 40, 1, {}});
   return cases;
 }
 
