@@ -49,10 +49,12 @@ const std::vector<Format>& formats() {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;
          try {
+           const lvn::PngOptions png{.optimize = input.optimize};
            if (input.scene != nullptr) {
-             return lvn::encodePng(lvn::cellPictureLines(input.scene->picture, input.cellRaster));
+             return lvn::encodePng(lvn::cellPictureLines(input.scene->picture, input.cellRaster),
+                                   png);
            }
-           return lvn::encodePng(lvn::documentPictureLines(options));
+           return lvn::encodePng(lvn::documentPictureLines(options), png);
          } catch (const std::runtime_error& error) {
            throw ToolError{"cannot render " + input.path + ": " + error.what()};
          }
@@ -96,6 +98,7 @@ std::string renderScene(const Job& job, const std::string& input, const std::str
                             job.bright.value_or(scene.sauce && scene.sauce->iceColors()),
                             job.trueColor, &job.picture};
     renderInput.scene = &scene;
+    renderInput.optimize = job.optimize;
     renderInput.cellRaster.letterSpacing = job.picture.ninthColumn ? 0 : 8;
     renderInput.cellRaster.stretchToDos =
         job.aspect == Aspect::kDos || (job.aspect == Aspect::kSauce && scene.picture.legacyAspect);
@@ -121,8 +124,9 @@ bool renderOne(const Job& job, const std::string& input, const std::string& outp
     std::string rendered;
     try {
       lvn::loadAnsiText(bytes);
-      const RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
-                                    job.trueColor, &job.picture};
+      RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
+                              job.trueColor, &job.picture};
+      renderInput.optimize = job.optimize;
       rendered = job.format->render(renderInput);
       lvn::releaseDocument();
     } catch (const lvn::RuntimeErrorReport& report) {

@@ -24,6 +24,7 @@ struct RenderInput {
   const lvn::DocumentPictureOptions* picture;  // png
   const lvn::SceneFile* scene = nullptr;       // the file read as scene art; null: as the pack
   lvn::CellRasterOptions cellRaster{};         // png of scene art
+  bool optimize = false;                       // png: smallest files, slowest
 };
 
 struct Format {
@@ -45,6 +46,7 @@ struct Job {
   std::optional<bool> bright;  // set by --blink or --bright
   bool trueColor = true;
   lvn::DocumentPictureOptions picture;
+  bool optimize = false;  // --optimize
 };
 
 // Renders one file; a failure is reported on standard error and gives false.
