@@ -58,7 +58,8 @@ int sceneColumns(const std::optional<SauceRecord>& sauce, int fallback);
 // SAUCE's letter spacing, aspect and font applied to a loaded picture.
 void applySauce(SceneFile& file);
 
-// The loaders, given the file's content without its SAUCE record and comment block.
+// The loaders, given the file's content without its SAUCE record, comment block and the Ctrl-Z
+// before them (a binary format's last byte may be 0x1A too, so the loaders take what they get).
 CellPicture loadAnsiScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadPcBoardScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadBinaryScene(std::string_view content, const std::optional<SauceRecord>& sauce);
