@@ -67,10 +67,11 @@ bool deliverOneKeyEvent() {
 
 using Seconds = std::chrono::duration<double>;
 
+// The first moment of a frame: framesElapsed() at that moment gives the frame itself.
 std::chrono::steady_clock::time_point timeOfFrame(const Machine& m, std::uint64_t frame) {
-  auto offset = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+  auto offset = std::chrono::ceil<std::chrono::steady_clock::duration>(
       Seconds(static_cast<double>(frame) / kFramesPerSecond));
-  return m.clockStart + offset;
+  return m.clockStart + offset + std::chrono::steady_clock::duration(1);
 }
 
 std::uint64_t framesElapsed(const Machine& m, std::chrono::steady_clock::time_point now) {
