@@ -50,6 +50,7 @@ std::string usage() {
       "  --plain        (png) the viewer's plain mode: light gray on black\n"
       "  --no-ninth-column  (png) 8-pixel cells, 640 pixels wide\n"
       "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
+      "  --optimize     (png) the smallest files zlib makes, about 10 times slower\n"
       "  -j N           render in N processes at once\n"
       "  --info         print each file's SAUCE title, author, group, date and flags\n";
   return text;
@@ -92,6 +93,7 @@ void parsePicture(lvn::tools::Arguments& args, Job& job) {
     }
     job.picture.scale = (*scale)[0] - '0';
   }
+  job.optimize = args.flag("--optimize");
 }
 
 int parseJobs(lvn::tools::Arguments& args) {

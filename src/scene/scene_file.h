@@ -40,7 +40,8 @@ SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
 // Reads the whole file as its format. Throws SceneError.
 SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName);
 
-// The loaders, given the file's content without its SAUCE record and comment block.
+// The loaders, given the file's content without its SAUCE record, comment block and the Ctrl-Z
+// before them (a binary format's last byte may be 0x1A too, so the loaders take what they get).
 CellPicture loadAnsiScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadPcBoardScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadBinaryScene(std::string_view content, const std::optional<SauceRecord>& sauce);
@@ -49,5 +50,8 @@ CellPicture loadArtworxScene(std::string_view content, const std::optional<Sauce
 CellPicture loadIceDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTundraDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
+// A FILE_ID.DIZ as plain text: as wide as its widest line, the way file lists show it, unless
+// SAUCE gives the width.
+CellPicture loadDizTextScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 
 }  // namespace lvn

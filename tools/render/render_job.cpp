@@ -40,7 +40,8 @@ const std::vector<Format>& formats() {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;
          try {
-           return lvn::encodePng(lvn::documentPictureLines(options));
+           return lvn::encodePng(lvn::documentPictureLines(options),
+                                 lvn::PngOptions{.optimize = input.optimize});
          } catch (const std::runtime_error& error) {
            throw ToolError{"cannot render " + input.path + ": " + error.what()};
          }
@@ -56,8 +57,9 @@ bool renderOne(const Job& job, const std::string& input, const std::string& outp
     std::string rendered;
     try {
       lvn::loadAnsiText(bytes);
-      const RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
-                                    job.trueColor, &job.picture};
+      const RenderInput renderInput{
+          input,         &sauce,       job.bright.value_or(sauce && sauce->iceColors()),
+          job.trueColor, &job.picture, job.optimize};
       rendered = job.format->render(renderInput);
       lvn::releaseDocument();
     } catch (const lvn::RuntimeErrorReport& report) {

@@ -20,6 +20,7 @@ struct RenderInput {
   bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
   bool trueColor;
   const lvn::DocumentPictureOptions* picture;  // png
+  bool optimize = false;                       // png: smallest files, slowest
 };
 
 struct Format {
@@ -36,6 +37,7 @@ struct Job {
   std::optional<bool> bright;  // set by --blink or --bright
   bool trueColor = true;
   lvn::DocumentPictureOptions picture;
+  bool optimize = false;  // --optimize
 };
 
 // Renders one file; a failure is reported on standard error and gives false.
