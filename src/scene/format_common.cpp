@@ -85,11 +85,6 @@ void applySauceLook(const std::optional<SauceRecord>& sauce, CellPicture& pictur
   picture.legacyAspect = (sauce->flags >> 3 & 0x03) == 1;
 }
 
-std::string_view withoutEofMark(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  if (sauce && !content.empty() && content.back() == '\x1a') content.remove_suffix(1);
-  return content;
-}
-
 GrowingPicture::GrowingPicture(int columns) : columns_(columns) {
   checkColumns(columns, "the file");
 }

@@ -47,8 +47,6 @@ int sauceWidth(const std::optional<SauceRecord>& sauce, int fallback);
 void checkColumns(long columns, std::string_view source);
 // SAUCE's letter spacing (8 or 9 pixels) and aspect ratio, where it asks for them.
 void applySauceLook(const std::optional<SauceRecord>& sauce, CellPicture& picture);
-// The content without the end-of-file mark (Ctrl-Z) that comes before a SAUCE record.
-std::string_view withoutEofMark(std::string_view content, const std::optional<SauceRecord>& sauce);
 
 // A picture of a fixed width that grows downwards as cells are written; bounded by
 // kMaxSceneRows and kMaxSceneCells.

@@ -40,7 +40,8 @@ SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
 // Reads the whole file as its format. Throws SceneError.
 SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName);
 
-// The loaders, given the file's content without its SAUCE record and comment block.
+// The loaders, given the file's content without its SAUCE record, comment block and the Ctrl-Z
+// before them (a binary format's last byte may be 0x1A too, so the loaders take what they get).
 CellPicture loadAnsiScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadPcBoardScene(std::string_view content, const std::optional<SauceRecord>& sauce);
 CellPicture loadBinaryScene(std::string_view content, const std::optional<SauceRecord>& sauce);

@@ -124,7 +124,7 @@ std::vector<LoadCase> loadCases() {
                    [](const CellPicture& p) { EXPECT_EQ(p.letterSpacing, 8); }});
   cases.push_back({"BinLetterSpacingAndAspectFromSauce",
                    loadBinaryScene,
-                   "ab\x1a",
+                   "ab",
                    sauceOf(5, 1, 0, 0x04 | 0x08),
                    2,
                    1,
@@ -247,14 +247,17 @@ std::vector<LoadCase> loadCases() {
                      ASSERT_TRUE(p.font);
                      EXPECT_EQ(p.font->bitmaps[0], 0x0f);
                    }});
-  cases.push_back({"IceDrawOddLeftEdgeAndEofMarkBeforeSauce",
+  // The palette's last byte is 0x1A, the value of the mark before a SAUCE record: it stays.
+  std::string lastBlue26 = iceDraw(2, 3, "xyz\x00"s);
+  lastBlue26.back() = '\x1a';
+  cases.push_back({"IceDrawOddLeftEdgeAndPaletteEndingIn1A",
                    loadIceDrawScene,
-                   iceDraw(2, 3, "xyz\x00"s) + "\x1a",
+                   lastBlue26,
                    sauceOf(1, 0),
                    2,
                    1,
                    {{0, 0, vga('x', 9, 7)}, {0, 1, vga('z', 0, 0)}},
-                   [](const CellPicture& p) { EXPECT_EQ(p.palette[15], rampColor(15)); }});
+                   [](const CellPicture& p) { EXPECT_EQ(p.palette[15], 0x3C7969u); }});
   // TundraDraw
   cases.push_back({"TundraDrawColoursMovesAndWrap",
                    loadTundraDrawScene,
