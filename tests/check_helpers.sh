@@ -18,3 +18,21 @@ finish() {  # name: reports and exits with the result
   [ "$failures" -eq 0 ] && echo "$1: all checks passed"
   exit $((failures > 0))
 }
+# Runs a command with DIR on a full disk: a small tmpfs, filled up, in a mount namespace of its
+# own, so nothing outlives the command. Afterwards $work/left lists what the disk holds besides
+# the filler. Status 125 when this machine allows no such mount.
+on_full_disk() {  # dir command...
+  local dir=$1
+  shift
+  unshare --mount sh -c 'mount -t tmpfs -o size=64k lvn-full "$1" 2>/dev/null || exit 125
+    cat /dev/zero >"$1/.filler" 2>/dev/null
+    left=$2
+    shift 2
+    "$@"
+    status=$?
+    ls -A "$1" | grep -vx .filler >"$left"
+    exit $status' sh "$dir" "$work/left" "$@"
+}
+full_disk_allowed() {
+  mkdir -p "$work/.probe" && on_full_disk "$work/.probe" true 2>/dev/null
+}

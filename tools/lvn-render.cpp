@@ -2,6 +2,8 @@
 // one file or many in one run, in any of the formats of the table below.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/version.h"
 #include "common/tool_support.h"
 #include "render/batch.h"
@@ -17,6 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lvn::OptionSpec;
+using lvn::ParsedOptions;
 using lvn::tools::Format;
 using lvn::tools::formats;
 using lvn::tools::Job;
@@ -25,68 +30,104 @@ using lvn::tools::UsageError;
 
 constexpr int kMaxJobs = 64;
 
+const std::vector<OptionSpec> kOptions = {
+    {"format", 'f', true},   {"output", 'o', true}, {"jobs", 'j', true},
+    {"colors", 0, true},     {"blink", 0, false},   {"bright", 0, false},
+    {"palette", 0, true},    {"plain", 0, false},   {"no-ninth-column", 0, false},
+    {"scale", 0, true},      {"info", 0, false},    {"help", 'h', false},
+    {"version", 'V', false},
+};
+
 std::string usage() {
   std::string text =
-      "usage: lvn-render FILE... [--format FORMAT] [-o OUT | -o DIR/] [-j N]\n"
-      "                  [--colors 16|24] [--blink | --bright]\n"
+      "usage: lvn-render [OPTION]... FILE|DIR...\n"
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
       "Loads each FILE as the menu's viewer would and writes rows 1 to the last row of the\n"
-      "document. One FILE goes to OUT or standard output; with -o DIR/ (or several files)\n"
-      "each FILE goes to DIR/NAME plus the format's extension. A file that fails is reported\n"
-      "and skipped; the status is 1 when any failed.\n";
+      "document; a DIR stands for its *.ans files in name order. One FILE goes to OUT or\n"
+      "standard output ('-'); with -o DIR/ (or several files) each goes to DIR/NAME plus the\n"
+      "format's extension. A file that fails is reported and skipped; the status is 1 when any\n"
+      "failed, 2 for a usage error.\n"
+      "\n"
+      "  -o, --output=OUT  write to OUT (a file, '-', or a folder DIR/); its extension\n"
+      "                    (.ans .bin .html .htm .png .txt) chooses the format\n"
+      "  -f, --format=FORMAT\n";
   for (const Format& format : formats()) {
-    text += "  --format " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
+    text += "      " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
             std::string(format.help) + "\n";
   }
   text +=
-      "  --colors 24    24-bit colour from the VGA's power-on palette (the default)\n"
-      "  --colors 16    the 16 standard terminal colours (ans)\n"
-      "  --blink        show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
-      "  --bright       show attribute bit 7 as a bright background, whatever SAUCE says;\n"
-      "                 without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
-      "  --palette gray (png) the viewer's gray palette\n"
-      "  --plain        (png) the viewer's plain mode: light gray on black\n"
-      "  --no-ninth-column  (png) 8-pixel cells, 640 pixels wide\n"
-      "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
-      "  -j N           render in N processes at once\n"
-      "  --info         print each file's SAUCE title, author, group, date and flags\n";
+      "  -j, --jobs=N      render in N processes at once (1 to 64)\n"
+      "  --colors=24       (ans) 24-bit colour from the VGA's power-on palette (the default)\n"
+      "  --colors=16       (ans) the 16 standard terminal colours\n"
+      "  --blink           (ans, html, png) show attribute bit 7 as blinking, whatever the\n"
+      "                    file's SAUCE says\n"
+      "  --bright          (ans, html, png) show attribute bit 7 as a bright background;\n"
+      "                    without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  --palette=gray    (png) the viewer's gray palette\n"
+      "  --plain           (png) the viewer's plain mode: light gray on black\n"
+      "  --no-ninth-column (png) 8-pixel cells, 640 pixels wide\n"
+      "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
+      "  --info            print each file's SAUCE record instead\n"
+      "  -h, --help        show this help\n"
+      "  -V, --version     show the version\n";
   return text;
 }
 
-int usageError(const std::string& problem) {
-  std::cerr << "lvn-render: " << problem << "\n" << usage();
-  return 2;
+// The format: --format, else the output's extension, else ans; the two must agree.
+const Format* chooseFormat(const ParsedOptions& options, const std::optional<std::string>& output,
+                           bool toDirectory) {
+  const Format* named = nullptr;
+  if (const std::optional<std::string> name = options.value("format")) {
+    for (const Format& format : formats()) {
+      if (format.name == *name) named = &format;
+    }
+    if (named == nullptr) throw UsageError{"unknown format '" + *name + "'"};
+  }
+  const Format* implied =
+      output && !toDirectory ? lvn::tools::formatForOutput(*output) : nullptr;
+  if (named != nullptr && implied != nullptr && named != implied) {
+    throw UsageError{"--format " + std::string(named->name) + " does not match the output " +
+                     *output + " (" + std::string(implied->name) + ")"};
+  }
+  if (named != nullptr) return named;
+  if (implied != nullptr) return implied;
+  return &formats().front();
 }
 
-// --format, --colors, --blink and --bright: what is written.
-void parseFormat(lvn::tools::Arguments& args, Job& job) {
-  const std::string formatName = args.value("--format").value_or("ans");
-  for (const Format& format : formats()) {
-    if (format.name == formatName) job.format = &format;
+// --colors, --blink, --bright and the picture's options, each refused where the format
+// ignores it.
+void parseChoices(const ParsedOptions& options, Job& job) {
+  const Format& format = *job.format;
+  auto refuseUnused = [&](std::string_view option, unsigned use) {
+    if (options.has(option) && (format.uses & use) == 0) {
+      throw UsageError{"--" + std::string(option) + " does nothing for --format " +
+                       std::string(format.name)};
+    }
+  };
+  refuseUnused("colors", lvn::tools::kUsesColorDepth);
+  refuseUnused("blink", lvn::tools::kUsesBlinkChoice);
+  refuseUnused("bright", lvn::tools::kUsesBlinkChoice);
+  for (std::string_view option : {"palette", "plain", "no-ninth-column", "scale"}) {
+    refuseUnused(option, lvn::tools::kUsesPictureOptions);
   }
-  if (job.format == nullptr) throw UsageError{"unknown format: " + formatName};
-  const std::string colors = args.value("--colors").value_or("24");
+  const std::string colors = options.value("colors").value_or("24");
   if (colors != "16" && colors != "24") throw UsageError{"--colors takes 16 or 24"};
   job.trueColor = colors == "24";
-  const bool blink = args.flag("--blink");
-  const bool bright = args.flag("--bright");
+  const bool blink = options.has("blink");
+  const bool bright = options.has("bright");
   if (blink && bright) throw UsageError{"--blink and --bright exclude each other"};
   if (blink || bright) job.bright = bright;
-}
-
-// The picture's options: --palette, --plain, --no-ninth-column, --scale.
-void parsePicture(lvn::tools::Arguments& args, Job& job) {
-  if (const std::optional<std::string> palette = args.value("--palette")) {
+  if (const std::optional<std::string> palette = options.value("palette")) {
     if (*palette != "normal" && *palette != "gray") {
       throw UsageError{"--palette takes normal or gray"};
     }
     job.picture.gray = *palette == "gray";
   }
-  job.picture.plain = args.flag("--plain");
-  job.picture.ninthColumn = !args.flag("--no-ninth-column");
-  if (const std::optional<std::string> scale = args.value("--scale")) {
+  job.picture.plain = options.has("plain");
+  job.picture.ninthColumn = !options.has("no-ninth-column");
+  if (const std::optional<std::string> scale = options.value("scale")) {
     if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
       throw UsageError{"--scale takes a whole number from 1 to 8"};
     }
@@ -94,19 +135,48 @@ void parsePicture(lvn::tools::Arguments& args, Job& job) {
   }
 }
 
-int parseJobs(lvn::tools::Arguments& args) {
-  const std::optional<std::string> value = args.value("-j");
+int parseJobs(const ParsedOptions& options) {
+  const std::optional<std::string> value = options.value("jobs");
   if (!value) return 1;
   int jobs = 0;
-  try {
-    std::size_t used = 0;
-    jobs = std::stoi(*value, &used);
-    if (used != value->size()) jobs = 0;
-  } catch (const std::exception&) {
-    jobs = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9' || jobs > kMaxJobs) {
+      jobs = 0;
+      break;
+    }
+    jobs = jobs * 10 + (c - '0');
   }
-  if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"-j takes a number from 1 to 64"};
+  if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"--jobs takes a number from 1 to 64"};
   return jobs;
+}
+
+bool hasAnsExtension(const fs::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".ans";
+}
+
+// The inputs with each folder replaced by its *.ans files in name order, as lvn views a folder.
+std::vector<std::string> expandFolders(const std::vector<std::string>& operands) {
+  std::vector<std::string> inputs;
+  for (const std::string& operand : operands) {
+    std::error_code error;
+    if (operand == "-" || !fs::is_directory(operand, error)) {
+      inputs.push_back(operand);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(operand, error)) {
+      if (entry.is_regular_file(error) && hasAnsExtension(entry.path())) {
+        found.push_back(entry.path().string());
+      }
+    }
+    if (error) throw ToolError{operand + ": " + error.message()};
+    if (found.empty()) throw ToolError{operand + ": holds no .ans files"};
+    std::sort(found.begin(), found.end());
+    inputs.insert(inputs.end(), found.begin(), found.end());
+  }
+  return inputs;
 }
 
 int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
@@ -114,34 +184,40 @@ int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
   std::error_code error;
   fs::create_directories(directory, error);
   if (!fs::is_directory(directory, error)) {
-    throw ToolError{"cannot write to " + directory + ": not a folder that can be made"};
+    throw ToolError{directory + ": not a folder, and none can be made there"};
   }
   const std::vector<std::string> outputs = lvn::tools::batchOutputs(job, inputs, directory);
   return lvn::tools::renderAll(job, inputs, outputs, jobs) ? 0 : 1;
 }
 
 int run(int argc, char** argv) {
-  lvn::tools::Arguments args(std::vector<std::string>(argv + 1, argv + argc));
-  if (args.flag("--help") || args.flag("-h")) {
+  const ParsedOptions options(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+  if (options.has("help")) {
     std::cout << usage();
     return 0;
   }
-  if (args.flag("--version")) {
+  if (options.has("version")) {
     std::cout << lvn::versionLine("lvn-render") << "\n";
     return 0;
   }
-  const bool info = args.flag("--info");
-  Job job;
-  parseFormat(args, job);
-  parsePicture(args, job);
-  const int jobs = parseJobs(args);
-  const std::optional<std::string> output = args.value("-o");
-  const std::vector<std::string> inputs = args.positional();
-  if (inputs.empty()) throw UsageError{"no input file"};
-  if (info) return lvn::tools::printInfo(inputs);
-
+  if (options.operands().empty()) throw UsageError{"no input file"};
+  if (options.has("info")) {
+    for (const std::string& option : options.given()) {
+      if (option != "info") throw UsageError{"--" + option + " does nothing with --info"};
+    }
+    return lvn::tools::printInfo(options.operands());
+  }
+  const std::optional<std::string> output = options.value("output");
   std::error_code error;
-  const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
+  const bool toDirectory =
+      output && !output->empty() && (output->back() == '/' || fs::is_directory(*output, error));
+  if (output && output->empty()) throw UsageError{"--output needs a file name"};
+  Job job;
+  job.format = chooseFormat(options, output, toDirectory);
+  parseChoices(options, job);
+  const int jobs = parseJobs(options);
+  const std::vector<std::string> inputs = expandFolders(options.operands());
+
   if (toDirectory) return renderToDirectory(job, inputs, *output, jobs);
   if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
   if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
@@ -153,12 +229,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const UsageError& error) {
-    return usageError(error.what);
-  } catch (const ToolError& error) {
-    std::cerr << "lvn-render: " << error.what << "\n";
-    return 1;
-  }
+  return lvn::runMain("lvn-render", usage, [&] { return run(argc, argv); });
 }

@@ -182,14 +182,20 @@ void writePng(const PictureLines& image, const std::string& path) {
   const bool toStdout = path == "-";
   std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    throw std::runtime_error(path + ": " + std::strerror(errno));
   }
   errno = 0;
   bool written = writeRows(file, nullptr, image, encoder, palette);
-  written = (toStdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
+  int error = errno;
+  // A full disk often shows only at the final flush: its result decides, as the rows' does.
+  if ((toStdout ? std::fflush(file) : std::fclose(file)) != 0) {
+    if (written || error == 0) error = errno;
+    written = false;
+  }
   if (!written) {
-    throw std::runtime_error("cannot write " + path + ": " +
-                             (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
+    if (!toStdout) std::remove(path.c_str());  // no truncated picture that looks like a shot
+    throw std::runtime_error(path + ": " +
+                             (error != 0 ? std::strerror(error) : "the PNG encoder failed"));
   }
 }
 
