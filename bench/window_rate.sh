@@ -10,14 +10,11 @@ for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "skipping: $tool is missing"; exit 0; }
 done
 /usr/bin/python3 -c "import PIL" 2>/dev/null || { echo "skipping: python3-pil is missing"; exit 0; }
-work=$(mktemp -d)
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+source "$source_dir/tests/check_helpers.sh"
+xvfb=""
 lvn_pid=""
 trap 'kill $lvn_pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb || exit 1
 # The demo pack with a tall piece of 600 numbered rows as section 2 (Contributors).
 /usr/bin/python3 - "$source_dir/demo/lvn.dat" "$work/lvn.dat" <<'PY'
 import sys

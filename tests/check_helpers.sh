@@ -36,3 +36,34 @@ on_full_disk() {  # dir command...
 full_disk_allowed() {
   mkdir -p "$work/.probe" && on_full_disk "$work/.probe" true 2>/dev/null
 }
+# Starts a virtual X server and exports DISPLAY once it accepts connections: under load it can
+# take far longer than usual to start, so readiness is asked for, not assumed after a delay.
+# Sets $xvfb to its process id; fails (status 1) if it is not ready within 60 s.
+start_xvfb() {
+  local display_file="$work/xvfb.display"
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$display_file" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -s "$display_file" ]; then
+      export DISPLAY=":$(head -1 "$display_file")"
+      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the virtual X server did not start: $(tail -3 "$work/xvfb.log")"
+  return 1
+}
+# Waits up to 60 s for a window whose name contains $1 and prints its id.
+wait_for_window() {
+  local deadline=$((SECONDS + 60)) window
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    window=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}

@@ -166,10 +166,9 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
+// Reads the command line into `options`; a status to end with when it asks for no run (--help,
+// --version) or is wrong.
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -205,53 +204,71 @@ int main(int argc, char** argv) {
   if (options.demo && !options.files.empty()) {
     return usageError("--demo opens the demo pack; it takes no files");
   }
+  return std::nullopt;
+}
+
+// A terminal when there is one, else a window when there is a display.
+bool chooseDisplay(Options& options) {
+  if (options.display != Display::automatic) return true;
+  if (isatty(STDOUT_FILENO) != 0) {
+    options.display = Display::terminal;
+  } else if (haveDisplay()) {
+    options.display = Display::window;
+  } else {
+    std::cerr << "lvn: standard output is not a terminal and there is no display; use "
+                 "--script FILE to run without one\n";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<lvn::FrontEnd> makeFrontEnd(const Options& options) {
+  switch (options.display) {
+    case Display::script:
+      return lvn::makeHeadlessFrontEnd(options.scriptPath);
+    case Display::window:
+      return lvn::makeWindowFrontEnd(options.scale);
+    default:
+      return lvn::makeTerminalFrontEnd();
+  }
+}
+
+// The demo pack copied into a fresh directory that lvn runs in; false (and said why) when it
+// cannot be.
+bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
+  const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+  if (pack.empty()) {
+    std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
+              << "/lvn.dat beside the program's bin directory)\n";
+    return false;
+  }
+  try {
+    demo.emplace(pack);
+  } catch (const std::exception& error) {
+    std::cerr << "lvn: " << error.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> status = parseOptions(argc, argv, options)) return *status;
   std::vector<std::string> files;
   if (!expandFiles(options.files, files)) return kUnreadableStatus;
-
-  if (options.display == Display::automatic) {
-    if (isatty(STDOUT_FILENO) != 0) {
-      options.display = Display::terminal;
-    } else if (haveDisplay()) {
-      options.display = Display::window;
-    } else {
-      std::cerr << "lvn: standard output is not a terminal and there is no display; use "
-                   "--script FILE to run without one\n";
-      return kUsageStatus;
-    }
-  }
+  if (!chooseDisplay(options)) return kUsageStatus;
 
   lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
   try {
-    switch (options.display) {
-      case Display::script:
-        frontEnd = lvn::makeHeadlessFrontEnd(options.scriptPath);
-        break;
-      case Display::window:
-        frontEnd = lvn::makeWindowFrontEnd(options.scale);
-        break;
-      default:
-        frontEnd = lvn::makeTerminalFrontEnd();
-        break;
-    }
+    frontEnd = makeFrontEnd(options);
   } catch (const std::exception& error) {
     std::cerr << "lvn: " << error.what() << "\n";
     return kUsageStatus;
   }
   std::optional<lvn::DemoDirectory> demo;
-  if (options.demo) {
-    const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
-    if (pack.empty()) {
-      std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
-                << "/lvn.dat beside the program's bin directory)\n";
-      return 1;
-    }
-    try {
-      demo.emplace(pack);
-    } catch (const std::exception& error) {
-      std::cerr << "lvn: " << error.what() << "\n";
-      return 1;
-    }
-  }
+  if (options.demo && !enterDemoPack(demo)) return 1;
   return runWith(*frontEnd, files);
 }

@@ -14,6 +14,12 @@ namespace lvn {
 
 enum class SceneFormat { kAnsi, kPcBoard, kBinary, kXBin, kArtworx, kIceDraw, kTundraDraw, kText };
 
+// The largest picture a scene file may make: room for the longest real pieces (tens of thousands
+// of rows), and a bound on the memory one file can take (16 bytes a cell).
+inline constexpr int kMaxSceneColumns = 1000;
+inline constexpr int kMaxSceneRows = 100000;
+inline constexpr long kMaxSceneCells = 8'000'000;
+
 // A file that cannot be shown; `what` says why, without the file's name (the caller adds it).
 struct SceneError {
   std::string what;

@@ -124,26 +124,10 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd() {
   return std::make_unique<TerminalFrontEnd>();
 }
 
-void TerminalFrontEnd::start() {
-  if (active_) return;
-  const char* termName = std::getenv("TERM");
-  const std::string_view term = termName == nullptr ? "" : termName;
-  if (term.empty() || term == "dumb") {
-    throw std::runtime_error(
-        "this terminal (TERM=" + std::string(term) +
-        ") cannot show the screen: run lvn in a terminal that understands escape sequences, or "
-        "use --script");
-  }
-  textConsole_ = terminal::colorDepthFor("", term) == terminal::ColorDepth::ansi16;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    throw std::runtime_error(
-        "standard input and output must be a terminal to show the screen there");
-  }
-  termios saved{};
-  if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
-    throw std::runtime_error(std::string("cannot read the terminal settings: ") +
-                             std::strerror(errno));
-  }
+namespace {
+
+// Raw mode: every byte as it comes, nothing echoed, no signals from keys, no output processing.
+termios rawModeOf(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -153,16 +137,10 @@ void TerminalFrontEnd::start() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  gRestore.saved = saved;
-  gRestore.raw = raw;
-  // Until the terminal has been asked what it supports, this is all there is to undo.
-  copySequence("\x1b[?25h\x1b[?1049l", gRestore.leave, gRestore.leaveLength);
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    throw std::runtime_error(std::string("cannot set up the terminal: ") + std::strerror(errno));
-  }
-  gRestore.active = 1;
-  active_ = true;
+  return raw;
+}
 
+void installSignalHandlers() {
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     std::atexit(restoreAtExit);
@@ -180,10 +158,32 @@ void TerminalFrontEnd::start() {
   ::sigaction(SIGTSTP, &action, &gOldTstp);
   action.sa_handler = onContinue;
   ::sigaction(SIGCONT, &action, &gOldCont);
+}
+
+constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
+
+}  // namespace
+
+void TerminalFrontEnd::start() {
+  if (active_) return;
+  const char* termName = std::getenv("TERM");
+  const std::string_view term = termName == nullptr ? "" : termName;
+  if (term.empty() || term == "dumb") {
+    throw std::runtime_error(
+        "this terminal (TERM=" + std::string(term) +
+        ") cannot show the screen: run lvn in a terminal that understands escape sequences, or "
+        "use --script");
+  }
+  textConsole_ = terminal::colorDepthFor("", term) == terminal::ColorDepth::ansi16;
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw std::runtime_error(
+        "standard input and output must be a terminal to show the screen there");
+  }
+  enterRawMode();
+  installSignalHandlers();
 
   // Asked on the alternate screen, so that a terminal that prints a question it does not
   // understand leaves no trace on the user's screen.
-  static constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
   static constexpr std::string_view kHideCursor = "\x1b[?25l";
   writeAll(kAlternateScreen.data(), kAlternateScreen.size());
   writeAll(kHideCursor.data(), kHideCursor.size());
@@ -193,7 +193,32 @@ void TerminalFrontEnd::start() {
         "cannot show the screen (TERM=" +
         std::string(term) + ")");
   }
+  enterScreen(term);
+  askForRoom(term);
+  updateSize();
+}
 
+void TerminalFrontEnd::enterRawMode() {
+  termios saved{};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
+    throw std::runtime_error(std::string("cannot read the terminal settings: ") +
+                             std::strerror(errno));
+  }
+  const termios raw = rawModeOf(saved);
+  gRestore.saved = saved;
+  gRestore.raw = raw;
+  // Until the terminal has been asked what it supports, this is all there is to undo.
+  copySequence("\x1b[?25h\x1b[?1049l", gRestore.leave, gRestore.leaveLength);
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    throw std::runtime_error(std::string("cannot set up the terminal: ") + std::strerror(errno));
+  }
+  gRestore.active = 1;
+  active_ = true;
+}
+
+// Picks the colours from what the terminal answered and writes the sequences that enter the
+// program's screen, keeping the ones that leave it for every way out.
+void TerminalFrontEnd::enterScreen(std::string_view term) {
   const char* colorTerm = std::getenv("COLORTERM");
   terminal::ColorDepth depth = terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term);
   if (directColor_ && depth == terminal::ColorDepth::indexed256) {
@@ -223,9 +248,6 @@ void TerminalFrontEnd::start() {
   copySequence(leave, gRestore.leave, gRestore.leaveLength);
   std::string_view rest = std::string_view(enter).substr(kAlternateScreen.size());
   writeAll(rest.data(), rest.size());
-
-  askForRoom(term);
-  updateSize();
 }
 
 namespace {
@@ -457,7 +479,7 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
       machine().needsPresent = true;
       return;
     }
-    auto now = terminal::Clock::now();
+    const auto now = terminal::Clock::now();
     decoder_.expire(now, inputs);
     for (const terminal::DecodedInput& input : inputs) handle(input, now);
     inputs.clear();
@@ -474,30 +496,38 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
          {decoder_.pendingDeadline(), tracker_.releaseDeadline(), nextKey}) {
       if (other && (!wake || *other < *wake)) wake = other;
     }
-    int timeout = -1;
-    if (wake) {
-      auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
-      timeout = static_cast<int>(std::clamp<long long>(remaining, 0, 60000));
-    }
-    pollfd descriptor{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&descriptor, 1, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      throw ProgramClosed{"the terminal cannot be read"};
-    }
-    if (ready == 0) continue;
-    char buffer[4096];
-    ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      throw ProgramClosed{"the terminal cannot be read"};
-    }
-    if (count == 0) throw ProgramClosed{"the terminal was closed"};
-    now = terminal::Clock::now();
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), now, inputs);
-    for (const terminal::DecodedInput& input : inputs) handle(input, now);
+    const terminal::TimePoint readAt = waitAndRead(wake, now, inputs);
+    for (const terminal::DecodedInput& input : inputs) handle(input, readAt);
     inputs.clear();
   }
+}
+
+// Waits for input until `wake` (for ever without one) and decodes what arrived into `inputs`;
+// gives the time it arrived.
+terminal::TimePoint TerminalFrontEnd::waitAndRead(std::optional<TimePoint> wake, TimePoint now,
+                                                  std::vector<terminal::DecodedInput>& inputs) {
+  int timeout = -1;
+  if (wake) {
+    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
+    timeout = static_cast<int>(std::clamp<long long>(remaining, 0, 60000));
+  }
+  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&descriptor, 1, timeout);
+  if (ready < 0) {
+    if (errno == EINTR) return now;
+    throw ProgramClosed{"the terminal cannot be read"};
+  }
+  if (ready == 0) return now;
+  char buffer[4096];
+  const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) return now;
+    throw ProgramClosed{"the terminal cannot be read"};
+  }
+  if (count == 0) throw ProgramClosed{"the terminal was closed"};
+  const terminal::TimePoint readAt = terminal::Clock::now();
+  decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), readAt, inputs);
+  return readAt;
 }
 
 void TerminalFrontEnd::restore() {

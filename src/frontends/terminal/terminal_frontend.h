@@ -35,7 +35,11 @@ class TerminalFrontEnd : public FrontEnd {
 
  private:
   // Asks what the terminal supports; false when it never answers.
+  void enterRawMode();
+  void enterScreen(std::string_view term);
   bool queryTerminal();
+  terminal::TimePoint waitAndRead(std::optional<TimePoint> wake, TimePoint now,
+                                  std::vector<terminal::DecodedInput>& inputs);
   void handle(const terminal::DecodedInput& input, terminal::TimePoint now);
   void deliver(const std::vector<KeyEvent>& keys);
   // Hands the keys the pacer lets go to the keyboard controller.

@@ -149,61 +149,72 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
     case SDL_QUIT:
       throw ProgramClosed{kWindowClosedReason};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Releases that happen in another window never arrive.
-        releaseHeldKeys();
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        draw();
-      }
+      handleWindowEvent(event.window);
       return false;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const bool down = event.type == SDL_KEYDOWN;
-      const SDL_Scancode scancode = event.key.keysym.scancode;
-      const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-      // Alt+Enter belongs to the window: full screen on and off, never seen by the program.
-      if (down && enter && (event.key.keysym.mod & KMOD_ALT) != 0) {
-        if (event.key.repeat == 0) {
-          SDL_SetWindowFullscreen(window_, fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        swallowEnterUp_ = true;
-        return false;
-      }
-      if (!down && enter && swallowEnterUp_) {
-        swallowEnterUp_ = false;
-        return false;
-      }
-      auto key = window::pcKeyForScancode(scancode);
-      if (!key) return false;
-      key->pressed = down;
-      if (down) {
-        // The character typed comes with the text input that follows the key down.
-        SDL_Event text;
-        SDL_PumpEvents();
-        if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
-          SDL_Event first;
-          if (SDL_PeepEvents(&first, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-              first.type == SDL_TEXTINPUT) {
-            SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-            if (const std::uint8_t c = asciiOf(text.text)) key->character = c;
-          }
-        }
-        // Auto-repeat arrives as further presses, as the PC's typematic sends them.
-        if (std::none_of(held_.begin(), held_.end(),
-                         [&](const KeyEvent& k) { return sameKey(k, *key); })) {
-          held_.push_back(*key);
-        }
-      } else {
-        key->character = 0;
-        std::erase_if(held_, [&](const KeyEvent& k) { return sameKey(k, *key); });
-      }
-      keyboardControllerInput(*key);
-      return true;
-    }
+    case SDL_KEYUP:
+      return handleKey(event.key);
     default:
       return false;
   }
+}
+
+void WindowFrontEnd::handleWindowEvent(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    // Releases that happen in another window never arrive.
+    releaseHeldKeys();
+  } else if (event.event == SDL_WINDOWEVENT_EXPOSED ||
+             event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    draw();
+  }
+}
+
+bool WindowFrontEnd::handleKey(const SDL_KeyboardEvent& event) {
+  const bool down = event.type == SDL_KEYDOWN;
+  const SDL_Scancode scancode = event.keysym.scancode;
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  // Alt+Enter belongs to the window: full screen on and off, never seen by the program.
+  if (down && enter && (event.keysym.mod & KMOD_ALT) != 0) {
+    if (event.repeat == 0) {
+      SDL_SetWindowFullscreen(window_, fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    swallowEnterUp_ = true;
+    return false;
+  }
+  if (!down && enter && swallowEnterUp_) {
+    swallowEnterUp_ = false;
+    return false;
+  }
+  auto key = window::pcKeyForScancode(scancode);
+  if (!key) return false;
+  key->pressed = down;
+  if (down) {
+    if (const std::uint8_t typed = typedCharacter()) key->character = typed;
+    // Auto-repeat arrives as further presses, as the PC's typematic sends them.
+    if (std::none_of(held_.begin(), held_.end(),
+                     [&](const KeyEvent& k) { return sameKey(k, *key); })) {
+      held_.push_back(*key);
+    }
+  } else {
+    key->character = 0;
+    std::erase_if(held_, [&](const KeyEvent& k) { return sameKey(k, *key); });
+  }
+  keyboardControllerInput(*key);
+  return true;
+}
+
+// The character a key down typed comes with the text input event right after it; 0 if none.
+std::uint8_t WindowFrontEnd::typedCharacter() {
+  SDL_Event text;
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return 0;
+  SDL_Event first;
+  if (SDL_PeepEvents(&first, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+      first.type != SDL_TEXTINPUT) {
+    return 0;
+  }
+  SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  return asciiOf(text.text);
 }
 
 bool WindowFrontEnd::handlePendingEvents() {

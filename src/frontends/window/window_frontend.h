@@ -54,6 +54,9 @@ class WindowFrontEnd : public FrontEnd {
 
  private:
   bool handle(const SDL_Event& event);
+  void handleWindowEvent(const SDL_WindowEvent& event);
+  bool handleKey(const SDL_KeyboardEvent& event);
+  std::uint8_t typedCharacter();
   void draw();
   void releaseHeldKeys();
 

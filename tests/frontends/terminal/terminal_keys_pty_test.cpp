@@ -163,6 +163,11 @@ struct RepeatStyle {
   std::chrono::milliseconds interval;
 };
 
+// Shown by name in test listings instead of as an object dump.
+void PrintTo(const RepeatStyle& style, std::ostream* out) {
+  *out << style.name;
+}
+
 class TypedKeysTest : public TerminalKeysTest, public ::testing::WithParamInterface<RepeatStyle> {};
 
 TEST_P(TypedKeysTest, TapMovesOneRowAndHoldingStopsSoonAfterTheRelease) {

@@ -48,6 +48,11 @@ struct ViewCase {
   int rows;
 };
 
+// Shown by name in test listings instead of as an object dump.
+void PrintTo(const ViewCase& view, std::ostream* out) {
+  *out << view.depth.name << " " << view.columns << "x" << view.rows;
+}
+
 class TerminalViewTest : public ::testing::TestWithParam<ViewCase> {
  protected:
   void SetUp() override {

@@ -14,43 +14,42 @@ done
 cd "$work"
 cp "$source_dir/demo/lvn.dat" .
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+lvn_pid=""
+xvfb=""
 trap 'kill $lvn_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb || { fail "no virtual X server"; finish xvfb_window; }
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # Under the sanitizers, the X11 video driver's own libraries (D-Bus) keep a few allocations
 # until exit; leaks in our code are checked by the window tests under the dummy driver.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lvn.out 2>lvn.err &
 lvn_pid=$!
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --name "Lumivane" 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_for_window "Lumivane") || window=""
 [ -n "$window" ] || { fail "no window appeared: $(cat lvn.err)"; finish xvfb_window; }
 xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key --window "$window" Down Return
-sleep 1
-import -window "$window" window.png
-read -r width height < <(identify -format '%w %h\n' window.png)
-[ "$width x $height" = "720 x 540" ] || fail "the window is $width x $height, not 720 x 540"
-
 printf 'tap Down\ntap Enter\nwait 5\nshot shot.png\ntap Esc\nwait 3\ntap Esc\n' >keys.txt
 "$lvn" --script keys.txt >/dev/null 2>&1 || fail "the key script failed"
-# Each row of the 400-row picture is the window row at the centre of its stretched band.
-convert window.png -sample '720x400!' -depth 8 window400.png
-differing=$(compare -metric AE window400.png shot.png null: 2>&1)
+xdotool key --window "$window" Down Return
+# A loaded machine may take a while to draw: the window is looked at until it shows the shot.
+differing="no screenshot"
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  sleep 0.5
+  import -window "$window" window.png 2>/dev/null || continue
+  read -r width height < <(identify -format '%w %h\n' window.png)
+  [ "$width x $height" = "720 x 540" ] || continue
+  # Each row of the 400-row picture is the window row at the centre of its stretched band.
+  convert window.png -sample '720x400!' -depth 8 window400.png
+  differing=$(compare -metric AE window400.png shot.png null: 2>&1)
+  [ "$differing" = "0" ] && break
+done
+[ "$width x $height" = "720 x 540" ] || fail "the window is $width x $height, not 720 x 540"
 [ "$differing" = "0" ] || fail "the window and the .png shot differ in $differing pixels"
 
 xdotool key --window "$window" Escape
 sleep 0.5
 xdotool key --window "$window" Escape
-for _ in $(seq 50); do kill -0 $lvn_pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 $lvn_pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $lvn_pid 2>/dev/null; then
   fail "Esc from the main menu did not close the window"
 else
