@@ -11,7 +11,7 @@ expect_status() {  # expected-status description command...
   [ "$got" -eq "$want" ] || fail "$what: status $got, expected $want ($(head -c 300 "$work/err"))"
 }
 contains() {  # description file needle (printf format)
-  local needle; needle="$(printf "$3")"
+  local needle; needle="$(printf -- "$3")"
   grep -qF -- "$needle" "$2" || fail "$1: missing $(printf '%q' "$needle")"
 }
 finish() {  # name: reports and exits with the result
@@ -26,11 +26,12 @@ on_full_disk() {  # dir command...
   shift
   unshare --mount sh -c 'mount -t tmpfs -o size=64k lvn-full "$1" 2>/dev/null || exit 125
     cat /dev/zero >"$1/.filler" 2>/dev/null
+    dir=$1
     left=$2
     shift 2
     "$@"
     status=$?
-    ls -A "$1" | grep -vx .filler >"$left"
+    ls -A "$dir" | grep -vx .filler >"$left"
     exit $status' sh "$dir" "$work/left" "$@"
 }
 full_disk_allowed() {

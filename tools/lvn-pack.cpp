@@ -177,12 +177,18 @@ int extractCommand(const ParsedOptions& args) {
     throw UsageError{"N must be a section number from 1 to 255, not " + positional[1]};
   }
   const std::string& contentPath = positional[0];
+  std::string standardInput;  // read whole when the content file is "-"
   std::string bytes;
   std::string lastLine;
   int lines = 0;
   try {
     lvn::resetContentFileState();
-    lvn::openContentFile(contentPath);
+    if (contentPath == "-") {
+      standardInput = lvn::tools::readWholeFile("-");
+      lvn::openContentMemory(standardInput, "standard input");
+    } else {
+      lvn::openContentFile(contentPath);
+    }
     lines = lvn::copySection(section, [&](std::string_view line) {
       bytes.append(line);
       bytes += "\r\n";

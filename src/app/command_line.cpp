@@ -140,14 +140,13 @@ std::optional<std::string> ParsedOptions::value(std::string_view name) const {
 }
 
 bool finishStandardOutput(std::string_view program) {
-  std::cout.flush();
+  // The stream's own flush may be the one that fails; its errno is kept.
   errno = 0;
-  bool failed = std::fflush(stdout) != 0;
+  std::cout.flush();
   int error = errno;
-  if (!failed && std::ferror(stdout) != 0) {
-    failed = true;  // an earlier write failed; its errno is gone
-    error = 0;
-  }
+  const bool flushFailed = std::fflush(stdout) != 0;
+  if (error == 0) error = errno;
+  const bool failed = flushFailed || std::ferror(stdout) != 0 || !std::cout;
   if (!failed) return true;
   std::clearerr(stdout);
   std::cout.clear();

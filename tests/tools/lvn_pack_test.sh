@@ -53,14 +53,16 @@ contains "manifest" "$work/demo/manifest.txt" 'ansi 02.ans'
 expect_status 0 "build demo" "$pack" build "$work/demo" -o "$work/demo.dat"
 cmp -s "$work/demo.dat" "$src/demo/lvn.dat" || fail "unpack then build gives the demo's bytes"
 expect_status 1 "unpack into a folder that holds files" "$pack" unpack "$src/demo/lvn.dat" "$work/demo"
-contains "non-empty folder named" "$work/err" 'demo: it is not an empty folder'
+contains "non-empty folder named" "$work/err" 'demo: not an empty folder'
 expect_status 0 "build the demo from its sources" "$pack" build "$src/demo" -o "$work/src.dat"
 cmp -s "$work/src.dat" "$src/demo/lvn.dat" || fail "the demo's manifest builds its lvn.dat"
 expect_status 1 "unpack where no folder can be made" "$pack" unpack "$src/demo/lvn.dat" "$work/no/such/dir"
 contains "folder named" "$work/err" 'lvn-pack: '"$work"'/no/such/dir: No such file'
 [ ! -e "$work/no" ] || fail "a failed unpack leaves nothing"
-expect_status 0 "check demo" "$pack" check "$src/demo/lvn.dat"
-contains "clean summary" "$work/out" '14 sections, 0 errors, 0 warnings'
+# The demo shows on purpose what a line of exactly 80 characters does in the reader.
+expect_status 1 "check demo" "$pack" check "$src/demo/lvn.dat"
+contains "demo summary" "$work/out" '14 sections, 0 errors, 1 warning'
+contains "demo's full line" "$work/out" 'section 4: line is exactly 80 characters'
 
 # A pack folder made here: 14 sections, the first two its own, the rest one short text each.
 mkdir "$work/p"
@@ -147,7 +149,7 @@ contains "folder named" "$work/err" "lvn-pack: $work: Is a directory"
 # --json keeps a UTF-8 file name as it is, and any other name valid JSON.
 for name in 'art-über-€.dat' $'bad-\xff\xfe.dat' $'quote"back\\slash\ttab.dat'; do
   cp "$src/demo/lvn.dat" "$work/$name"
-  expect_status 0 "check --json of $(printf '%q' "$name")" "$pack" check "$work/$name" --json
+  expect_status 1 "check --json of $(printf '%q' "$name")" "$pack" check "$work/$name" --json
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["file"])' "$work/out" \
     >"$work/name" 2>>"$work/err" || fail "--json of $(printf '%q' "$name") is not JSON"
 done

@@ -135,6 +135,11 @@ TEST(PackCheck, EachFaultAloneGivesItsMessageAndStatus) {
        1},
       {"section 1 of 18 lines is shown whole", withSection(1, section(manyLines(18, "line"))), {},
        0},
+      {"section 1's unseen last line is blank",
+       withSection(1, section({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                               "n", "o", "p", "q", "r", " "})),
+       {},
+       0},
       {"section 1 of 30 lines",
        withSection(1, section(manyLines(30, "line"))),
        {"lvn.dat:30: warning: section 1: the reader scrolls no further than line 29, so lines 30 "
@@ -286,7 +291,7 @@ TEST(PackRoundTrip, UnpackThenBuildGivesTheSameBytes) {
   for (int pack = 0; pack < 20; ++pack) {
     SCOPED_TRACE(pack);
     std::string bytes;
-    const int sections = 1 + static_cast<int>(random() % 20);
+    const int sections = 14 + static_cast<int>(random() % 7);  // build refuses fewer
     for (int n = 0; n < sections; ++n) {
       std::vector<std::string> lines;
       const int count = static_cast<int>(random() % 12);

@@ -287,7 +287,9 @@ void readerFindings(const std::string& name, const SectionSummary& section, bool
   if (!inReader) return;
   const int n = section.number;
   const int lastShown = lastReaderEntryShown(n, section.lines);
-  if (section.lines + 1 <= kReaderLineCount && section.lines > lastShown) {
+  const auto unseen = section.rawLines.begin() + std::min(lastShown, section.lines);
+  if (section.lines + 1 <= kReaderLineCount && section.lines > lastShown &&
+      !std::all_of(unseen, section.rawLines.end(), isBlankLine)) {
     findings.push_back(warning(name, section.firstLine + lastShown, n,
                                "the reader scrolls no further than line " +
                                    std::to_string(lastShown) + ", so lines " +

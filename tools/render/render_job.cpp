@@ -128,7 +128,6 @@ int printInfo(const std::vector<std::string>& inputs) {
       status = 1;
     }
   }
-  std::cout.flush();
   return status;
 }
 

@@ -389,10 +389,11 @@ TEST(KeyPacerTest, EveryTapGetsTwoFramesAfterTheRelease) {
   for (const Step& step : steps) EXPECT_EQ(flushAt(step.frame), step.delivered) << step.frame;
   EXPECT_TRUE(pacer.empty());
 
-  // A press after a press (two keys held together) and every release go at once.
+  // A press after a press (two keys held together) and every release go together.
   pacer.queue({event(kScanUp, true), event(kScanLeft, true), event(kScanUp, false),
                event(kScanLeft, false)});
-  EXPECT_EQ(flushAt(50), "+72 +75 -72 -75 ");
+  EXPECT_EQ(flushAt(50), "");
+  EXPECT_EQ(flushAt(51), "+72 +75 -72 -75 ");
 }
 
 }  // namespace
