@@ -212,29 +212,34 @@ int extractCommand(const ParsedOptions& args) {
 
 int main(int argc, char** argv) {
   const std::vector<lvn::tools::Subcommand> commands = {
-      {"build", "DIR [-o LVN_DAT] [--cut]",
+      {"build",
+       "DIR [-o LVN_DAT] [--cut]",
        "  writes the content file (default lvn.dat) from DIR/manifest.txt: one line per section\n"
        "  in order, 'text FILE' or 'ansi FILE', blank and '#' lines ignored. Refuses a line over\n"
        "  80 characters (--cut cuts it), a separator line inside a section and a 0x1A inside a\n"
        "  text; leaves the SAUCE record of ANSI files out. Refuses what check calls an error.\n",
        {{"output", 'o', true}, {"cut", 0, false}},
        buildCommand},
-      {"list", "LVN_DAT",
+      {"list",
+       "LVN_DAT",
        "  one row per section: the menu item that shows it, text or ANSI, lines, longest line,\n"
        "  document rows once loaded, the first line.\n",
        {},
        listCommand},
-      {"check", "LVN_DAT [--json]",
+      {"check",
+       "LVN_DAT [--json]",
        "  reports what the menu would lose or show wrongly. Status 0 clean, 1 warnings only,\n"
        "  2 errors or a file that cannot be read.\n",
        {{"json", 0, false}},
        checkCommand},
-      {"unpack", "LVN_DAT DIR",
+      {"unpack",
+       "LVN_DAT DIR",
        "  writes every section to DIR (a new or empty folder) with a manifest.txt; build gives\n"
        "  the same content file back.\n",
        {},
        unpackCommand},
-      {"extract", "LVN_DAT N [-o OUT]",
+      {"extract",
+       "LVN_DAT N [-o OUT]",
        "  writes section N (1 to 255) as the menu's work file would hold it: lines cut to 80\n"
        "  characters, CR LF line ends, the separator line included. '-o -' or no -o writes to\n"
        "  standard output.\n",

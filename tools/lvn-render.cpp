@@ -85,8 +85,7 @@ const Format* chooseFormat(const ParsedOptions& options, const std::optional<std
     }
     if (named == nullptr) throw UsageError{"unknown format '" + *name + "'"};
   }
-  const Format* implied =
-      output && !toDirectory ? lvn::tools::formatForOutput(*output) : nullptr;
+  const Format* implied = output && !toDirectory ? lvn::tools::formatForOutput(*output) : nullptr;
   if (named != nullptr && implied != nullptr && named != implied) {
     throw UsageError{"--format " + std::string(named->name) + " does not match the output " +
                      *output + " (" + std::string(implied->name) + ")"};

@@ -151,8 +151,8 @@ bool finishStandardOutput(std::string_view program) {
   std::clearerr(stdout);
   std::cout.clear();
   if (error == EPIPE) return false;  // the reader is gone: nothing to tell it
-  std::cerr << program << ": standard output: " << (error != 0 ? std::strerror(error) : "write error")
-            << "\n";
+  std::cerr << program
+            << ": standard output: " << (error != 0 ? std::strerror(error) : "write error") << "\n";
   return false;
 }
 

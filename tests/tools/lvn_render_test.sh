@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Command-level checks of lvn-render: formats, colours, glyphs, files and errors.
 set -u
-build="$1"
+build=$(cd "$1" && pwd)
 render="$build/lvn-render"
 set -- "$1" "${2:-$(dirname "$0")/../..}"
 source "$(dirname "$0")/../check_helpers.sh"
@@ -56,7 +56,7 @@ expect_status 0 "-o through a dangling symlink" "$render" "$work/ab.ans" -o "$wo
 [ -L "$work/dev/dangling" ] && cmp -s "$work/dev/new" "$work/ab.utf8" ||
   fail "-o through a dangling symlink makes its target"
 mkfifo "$work/dev/fifo"
-cat "$work/dev/fifo" >"$work/from-fifo" &
+timeout 20 cat "$work/dev/fifo" >"$work/from-fifo" &
 expect_status 0 "-o into a FIFO" timeout 10 "$render" "$work/ab.ans" -o "$work/dev/fifo"
 wait
 [ -p "$work/dev/fifo" ] && cmp -s "$work/from-fifo" "$work/ab.utf8" || fail "-o into a FIFO"

@@ -1,8 +1,8 @@
 #include "common/pack.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -239,9 +239,9 @@ std::string buildPack(const std::string& directory, const BuildOptions& options,
   } catch (const tools::ToolError& failure) {
     // The problem already names the manifest: the cause alone follows.
     const std::string prefix = manifestPath + ": ";
-    problems.push_back(error(manifestPath, 0, 0,
-                             failure.what.starts_with(prefix) ? failure.what.substr(prefix.size())
-                                                              : failure.what));
+    problems.push_back(error(
+        manifestPath, 0, 0,
+        failure.what.starts_with(prefix) ? failure.what.substr(prefix.size()) : failure.what));
     return {};
   }
   const std::vector<ManifestEntry> entries = parseManifest(manifest, manifestPath, problems);

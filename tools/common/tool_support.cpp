@@ -48,7 +48,8 @@ std::string readWholeFile(const std::string& path) {
     error = errno;
   } else if (S_ISDIR(status.st_mode)) {
     error = EISDIR;
-  } else if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
+  } else if (S_ISREG(status.st_mode) &&
+             static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
     error = EFBIG;  // known before a byte is read
   } else {
     // Anything else (a device, a pipe) is read up to the bound and refused past it.
@@ -112,8 +113,8 @@ std::string finalLinkTarget(const std::string& path) {
 
 // Writes a new regular file, or replaces one, through a temporary file in the same folder and a
 // rename, so that a failure leaves the old file (or none) rather than part of the new one.
-void replaceRegularFile(const std::string& path, const std::string& target,
-                        std::string_view bytes, const struct stat* existing) {
+void replaceRegularFile(const std::string& path, const std::string& target, std::string_view bytes,
+                        const struct stat* existing) {
   const std::filesystem::path where(target);
   const std::filesystem::path directory =
       where.has_parent_path() ? where.parent_path() : std::filesystem::path(".");

@@ -41,8 +41,8 @@ std::size_t utf8SequenceLength(std::string_view bytes);
 
 struct Subcommand {
   std::string_view name;
-  std::string_view usage;  // one line: the arguments
-  std::string_view help;   // what it does
+  std::string_view usage;           // one line: the arguments
+  std::string_view help;            // what it does
   std::vector<OptionSpec> options;  // besides --help
   std::function<int(const ParsedOptions&)> run;
 };

@@ -40,17 +40,26 @@ std::string exportDocumentText() {
 
 const std::vector<Format>& formats() {
   static const std::vector<Format> table = {
-      {"ans", ".utf8.ans", "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
+      {"ans",
+       ".utf8.ans",
+       "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
        [](const RenderInput& input) {
          lvn::AnsiExportOptions options;
          options.trueColor = input.trueColor;
          options.blinkAsBlinking = !input.brightBackgrounds;
          return lvn::exportDocumentAnsi(options);
        },
-       kUsesColorDepth | kUsesBlinkChoice, {".ans"}},
-      {"bin", ".bin", "160 bytes a row (character, attribute), as in video memory",
-       [](const RenderInput&) { return lvn::exportDocumentBin(); }, 0, {".bin"}},
-      {"html", ".html", "one self-contained web page, blinking as the VGA blinks",
+       kUsesColorDepth | kUsesBlinkChoice,
+       {".ans"}},
+      {"bin",
+       ".bin",
+       "160 bytes a row (character, attribute), as in video memory",
+       [](const RenderInput&) { return lvn::exportDocumentBin(); },
+       0,
+       {".bin"}},
+      {"html",
+       ".html",
+       "one self-contained web page, blinking as the VGA blinks",
        [](const RenderInput& input) {
          lvn::HtmlExportOptions options;
          options.brightBackgrounds = input.brightBackgrounds;
@@ -59,8 +68,11 @@ const std::vector<Format>& formats() {
                              : fs::path(input.path).filename().string();
          return lvn::exportDocumentHtml(options);
        },
-       kUsesBlinkChoice, {".html", ".htm"}},
-      {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
+       kUsesBlinkChoice,
+       {".html", ".htm"}},
+      {"png",
+       ".png",
+       "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
        [](const RenderInput& input) {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;
@@ -70,9 +82,14 @@ const std::vector<Format>& formats() {
            throw ToolError{input.path + ": " + error.what()};
          }
        },
-       kUsesBlinkChoice | kUsesPictureOptions, {".png"}},
-      {"txt", ".txt", "the characters alone as UTF-8 text, without colours",
-       [](const RenderInput&) { return exportDocumentText(); }, 0, {".txt"}},
+       kUsesBlinkChoice | kUsesPictureOptions,
+       {".png"}},
+      {"txt",
+       ".txt",
+       "the characters alone as UTF-8 text, without colours",
+       [](const RenderInput&) { return exportDocumentText(); },
+       0,
+       {".txt"}},
   };
   return table;
 }

@@ -34,7 +34,7 @@ struct Format {
   std::string_view extension;  // of batch outputs, beside the input's own name
   std::string_view help;
   std::function<std::string(const RenderInput&)> render;
-  unsigned uses = 0;                             // FormatUses
+  unsigned uses = 0;                            // FormatUses
   std::vector<std::string_view> outputEndings;  // an -o name ending so asks for this format
 };
 

@@ -130,8 +130,7 @@ void setPngShotWriter(PngWriter writer) {
 
 void saveShot(const Machine& m, const std::string& path) {
   if (path.ends_with(".png")) {
-    if (pngShotWriter == nullptr)
-      throw std::runtime_error(path + ": no PNG support here");
+    if (pngShotWriter == nullptr) throw std::runtime_error(path + ": no PNG support here");
     pngShotWriter(rasterizeFrame(videoFrameFromMachine(m)), path);
     return;
   }

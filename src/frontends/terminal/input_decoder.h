@@ -124,7 +124,9 @@ class HeldKeyTracker {
 // number: a late machine jumps several at once.
 class KeyPacer {
  public:
-  void queue(const std::vector<KeyEvent>& keys) { queue_.insert(queue_.end(), keys.begin(), keys.end()); }
+  void queue(const std::vector<KeyEvent>& keys) {
+    queue_.insert(queue_.end(), keys.begin(), keys.end());
+  }
   // Hands on, in order, every key that may go once the machine has reached `frame`.
   void flush(std::uint64_t frame, const std::function<void(const KeyEvent&)>& deliver);
   bool empty() const { return queue_.empty(); }

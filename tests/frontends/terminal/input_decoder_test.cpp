@@ -359,9 +359,7 @@ TEST(HeldKeyTrackerTest, ReleaseAllLetsGoOfAHeldKey) {
 // Taps that arrive together (a wheel notch, or a terminal without release events sending press
 // and release at once) are spaced out: after each release the next press waits for two frames.
 TEST(KeyPacerTest, EveryTapGetsTwoFramesAfterTheRelease) {
-  auto event = [](std::uint8_t scan, bool pressed) {
-    return KeyEvent{scan, true, 0, pressed, 0};
-  };
+  auto event = [](std::uint8_t scan, bool pressed) { return KeyEvent{scan, true, 0, pressed, 0}; };
   KeyPacer pacer;
   std::string delivered;
   auto flushAt = [&](std::uint64_t frame) {
@@ -382,9 +380,13 @@ TEST(KeyPacerTest, EveryTapGetsTwoFramesAfterTheRelease) {
     const char* delivered;
   };
   const std::vector<Step> steps = {
-      {10, "+80 -80 "}, {10, ""}, {11, ""}, {12, "+80 -80 "},
+      {10, "+80 -80 "},
+      {10, ""},
+      {11, ""},
+      {12, "+80 -80 "},
       // A late machine that jumps many frames has still shown only one since the release.
-      {40, ""}, {41, "+80 -80 "},
+      {40, ""},
+      {41, "+80 -80 "},
   };
   for (const Step& step : steps) EXPECT_EQ(flushAt(step.frame), step.delivered) << step.frame;
   EXPECT_TRUE(pacer.empty());
