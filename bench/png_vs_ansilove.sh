@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# lvn-render --format png beside Debian's ansilove on every corpus piece, whole processes, in one
-# run: prints the time per file of each and the ratio, then compares the colours cell by cell
-# where both lay a file out the same way (80 columns, the same number of rows).
+# lvn-render --format png beside Debian's ansilove (-S: SAUCE chooses its options) on every
+# corpus piece, in one run: total bytes for the same pixels (8-pixel cells beside ansilove's
+# default, 9-pixel cells beside ansilove -b 9), files per second of a whole batch in two
+# processes (lvn-render -j 2 beside xargs -P 2 ansilove) and of one process per file, wall and
+# CPU, with the ratios; then compares the colours cell by cell where both lay a file out the
+# same way (80 columns, the same number of rows).
 # Needs ansilove and python3-pil. Usage: bench/png_vs_ansilove.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -16,37 +19,72 @@ files=("$corpus"/*)
 count=${#files[@]}
 rounds=3
 
-# Wall and CPU (user + system) seconds of one command, added to the named totals.
+# Bytes: each program's files, summed over the pieces both of them wrote.
+mkdir -p "$work/a8" "$work/a9"
+"$build/lvn-render" "${files[@]}" --format png --no-ninth-column -o "$work/l8/"
+"$build/lvn-render" "${files[@]}" --format png -o "$work/l9/"
+"$build/lvn-render" "${files[@]}" --format png --optimize -o "$work/l9o/"
+for f in "${files[@]}"; do
+  name=$(basename "$f")
+  ansilove -q -S -o "$work/a8/${name%.*}.png" "$f" >/dev/null 2>&1 || true
+  ansilove -q -S -b 9 -o "$work/a9/${name%.*}.png" "$f" >/dev/null 2>&1 || true
+done
+total() {  # DIR OTHER_DIR: bytes of DIR's files that OTHER_DIR has too
+  local sum=0 f
+  for f in "$1"/*.png; do
+    [ -s "$2/$(basename "$f")" ] && sum=$((sum + $(stat -c %s "$f")))
+  done
+  echo "$sum"
+}
+l8=$(total "$work/l8" "$work/a8") a8=$(total "$work/a8" "$work/l8")
+l9=$(total "$work/l9" "$work/a9") a9=$(total "$work/a9" "$work/l9")
+l9o=$(total "$work/l9o" "$work/a9")
+both=$(for f in "$work"/a9/*.png; do [ -s "$f" ] && echo; done | wc -l)
+awk -v l8="$l8" -v a8="$a8" -v l9="$l9" -v a9="$a9" -v l9o="$l9o" -v both="$both" 'BEGIN {
+  printf "PNG bytes, the %d pieces both wrote:\n", both
+  printf "  8-pixel cells: lvn-render %d, ansilove %d, ratio %.3f\n", l8, a8, l8 / a8
+  printf "  9-pixel cells: lvn-render %d, ansilove %d, ratio %.3f\n", l9, a9, l9 / a9
+  printf "  9-pixel cells, lvn-render --optimize: %d, ratio %.3f\n", l9o, l9o / a9 }'
+
+# Wall and CPU (user + system, children included) seconds of one command, added to the totals.
 timed() {  # wall_total cpu_total command...
   local wall_var=$1 cpu_var=$2
   shift 2
-  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@"
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1 || true
   read -r wall user sys <"$work/time"
   printf -v "$wall_var" '%s' "$(awk -v a="${!wall_var}" -v b="$wall" 'BEGIN { print a + b }')"
   printf -v "$cpu_var" '%s' "$(awk -v a="${!cpu_var}" -v b="$user" -v c="$sys" 'BEGIN { print a + b + c }')"
 }
-ours_loop() { for f in "${files[@]}"; do "$build/lvn-render" "$f" --format png -o "$work/ours.png"; done; }
-theirs_loop() { for f in "${files[@]}"; do ansilove -q -o "$work/theirs.png" "$f" >/dev/null 2>&1 || true; done; }
+ours_loop() { for f in "$corpus"/*; do "$build/lvn-render" "$f" --format png -o "$work/ours.png"; done; }
+theirs_loop() { for f in "$corpus"/*; do ansilove -q -S -o "$work/theirs.png" "$f" >/dev/null 2>&1 || true; done; }
 export -f ours_loop theirs_loop
-export build work
-ours_wall=0 ours_cpu=0 theirs_wall=0 theirs_cpu=0 batch_wall=0 batch_cpu=0
+export build work corpus
+ours_wall=0 ours_cpu=0 theirs_wall=0 theirs_cpu=0
+batch_wall=0 batch_cpu=0 xargs_wall=0 xargs_cpu=0
+# ansilove writes FILE.png beside FILE: copies, so that no shell per file is timed.
+mkdir -p "$work/copies"
+cp "${files[@]}" "$work/copies/"
+copies=("$work"/copies/*)
 for _ in $(seq $rounds); do
-  timed batch_wall batch_cpu "$build/lvn-render" "${files[@]}" --format png -o "$work/batch/"
-  timed ours_wall ours_cpu bash -c "files=(\"$corpus\"/*); ours_loop"
-  timed theirs_wall theirs_cpu bash -c "files=(\"$corpus\"/*); theirs_loop"
+  timed batch_wall batch_cpu "$build/lvn-render" "${files[@]}" --format png -j 2 -o "$work/batch/"
+  timed xargs_wall xargs_cpu sh -c 'printf "%s\0" "$@" | xargs -0 -n 1 -P 2 ansilove -q -S' sh "${copies[@]}"
+  timed ours_wall ours_cpu bash -c ours_loop
+  timed theirs_wall theirs_cpu bash -c theirs_loop
 done
-awk -v bw="$batch_wall" -v bc="$batch_cpu" -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu" \
+awk -v bw="$batch_wall" -v bc="$batch_cpu" -v xw="$xargs_wall" -v xc="$xargs_cpu" \
+    -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu" \
     -v n=$((count * rounds)) -v files="$count" -v rounds="$rounds" 'BEGIN {
-  printf "per file (%d files x %d rounds, one process each):\n", files, rounds
+  printf "batch (%d files x %d rounds), lvn-render -j 2 beside xargs -P 2 ansilove:\n", files, rounds
+  printf "  wall: %.0f files/s beside %.0f, %.1fx\n", n / bw, n / xw, xw / bw
+  printf "  CPU:  %.0f files per CPU second beside %.0f, %.1fx\n", n / bc, n / xc, xc / bc
+  printf "one process per file:\n"
   printf "  wall: lvn-render %.2f ms, ansilove %.2f ms, %.1fx faster\n", ow / n * 1e3, tw / n * 1e3, tw / ow
-  printf "  CPU:  lvn-render %.2f ms, ansilove %.2f ms, %.1fx less\n", oc / n * 1e3, tc / n * 1e3, tc / oc
-  printf "all files in one lvn-render call: %.0f files per second (wall), %.0f per CPU second;\n", n / bw, n / bc
-  printf "  %.1fx the files per second of one ansilove process per file (wall), %.1fx (CPU)\n", (n / bw) / (n / tw), (n / bc) / (n / tc) }'
+  printf "  CPU:  lvn-render %.2f ms, ansilove %.2f ms, %.1fx less\n", oc / n * 1e3, tc / n * 1e3, tc / oc }'
 
 for f in "${files[@]}"; do
   name=$(basename "$f")
   "$build/lvn-render" "$f" --format bin -o "$work/$name.bin"
-  "$build/lvn-render" "$f" --format png --no-ninth-column -o "$work/$name.ours.png"
+  cp "$work/l8/${name%.*}.png" "$work/$name.ours.png"
   ansilove -q -o "$work/$name.theirs.png" "$f" >/dev/null 2>&1 || true
 done
 /usr/bin/python3 - "$work" "${files[@]}" <<'PY'

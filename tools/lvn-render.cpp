@@ -35,7 +35,8 @@ const std::vector<OptionSpec> kOptions = {
     {"colors", 0, true},     {"blink", 0, false},   {"bright", 0, false},
     {"palette", 0, true},    {"plain", 0, false},   {"no-ninth-column", 0, false},
     {"scale", 0, true},      {"info", 0, false},    {"help", 'h', false},
-    {"version", 'V', false},
+    {"version", 'V', false}, {"as-pack", 0, false}, {"aspect", 0, true},
+    {"optimize", 0, false},
 };
 
 std::string usage() {
@@ -44,11 +45,13 @@ std::string usage() {
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
-      "Loads each FILE as the menu's viewer would and writes rows 1 to the last row of the\n"
-      "document; a DIR stands for its *.ans files in name order. One FILE goes to OUT or\n"
-      "standard output ('-'); with -o DIR/ (or several files) each goes to DIR/NAME plus the\n"
-      "format's extension. A file that fails is reported and skipped; the status is 1 when any\n"
-      "failed, 2 for a usage error.\n"
+      "Reads each FILE as scene art by its own format (ANSI, BIN, XBin, PCBoard, ADF, IDF,\n"
+      "TundraDraw, text) and its SAUCE record, and writes the whole picture; a DIR stands for\n"
+      "its *.ans files in name order, '-' for standard input. With --as-pack each FILE is\n"
+      "loaded as the menu's viewer would and rows 1 to the last row of the document are\n"
+      "written. One FILE goes to OUT or standard output; with -o DIR/ (or several files) each\n"
+      "goes to DIR/NAME plus the format's extension. A file that fails is reported and\n"
+      "skipped; the status is 1 when any failed, 2 for a usage error.\n"
       "\n"
       "  -o, --output=OUT  write to OUT (a file, '-', or a folder DIR/); its extension\n"
       "                    (.ans .bin .html .htm .png .txt) chooses the format\n"
@@ -65,10 +68,15 @@ std::string usage() {
       "                    file's SAUCE says\n"
       "  --bright          (ans, html, png) show attribute bit 7 as a bright background;\n"
       "                    without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  --as-pack         read each file as the pack's viewer shows it (80 columns, 9-pixel\n"
+      "                    cells, lines cut at 255 bytes, at least 25 rows)\n"
+      "  --aspect=sauce|dos|square  (png) stretch to a DOS screen's 4:3 where SAUCE asks for\n"
+      "                    legacy aspect (sauce, the default), always (dos), or never (square)\n"
       "  --palette=gray    (png) the viewer's gray palette\n"
       "  --plain           (png) the viewer's plain mode: light gray on black\n"
       "  --no-ninth-column (png) 8-pixel cells, 640 pixels wide\n"
       "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
+      "  --optimize        (png) the smallest files zlib makes, about 10 times slower\n"
       "  --info            print each file's SAUCE record instead\n"
       "  -h, --help        show this help\n"
       "  -V, --version     show the version\n";
@@ -108,7 +116,8 @@ void parseChoices(const ParsedOptions& options, Job& job) {
   refuseUnused("colors", lvn::tools::kUsesColorDepth);
   refuseUnused("blink", lvn::tools::kUsesBlinkChoice);
   refuseUnused("bright", lvn::tools::kUsesBlinkChoice);
-  for (std::string_view option : {"palette", "plain", "no-ninth-column", "scale"}) {
+  for (std::string_view option :
+       {"palette", "plain", "no-ninth-column", "scale", "aspect", "optimize"}) {
     refuseUnused(option, lvn::tools::kUsesPictureOptions);
   }
   const std::string colors = options.value("colors").value_or("24");
@@ -125,6 +134,18 @@ void parseChoices(const ParsedOptions& options, Job& job) {
     job.picture.gray = *palette == "gray";
   }
   job.picture.plain = options.has("plain");
+  if (const std::optional<std::string> aspect = options.value("aspect")) {
+    if (*aspect == "sauce") {
+      job.aspect = lvn::tools::Aspect::kSauce;
+    } else if (*aspect == "dos") {
+      job.aspect = lvn::tools::Aspect::kDos;
+    } else if (*aspect == "square") {
+      job.aspect = lvn::tools::Aspect::kSquare;
+    } else {
+      throw UsageError{"--aspect takes sauce, dos or square"};
+    }
+  }
+  job.optimize = options.has("optimize");
   job.picture.ninthColumn = !options.has("no-ninth-column");
   if (const std::optional<std::string> scale = options.value("scale")) {
     if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
@@ -202,9 +223,11 @@ int run(int argc, char** argv) {
   if (options.operands().empty()) throw UsageError{"no input file"};
   if (options.has("info")) {
     for (const std::string& option : options.given()) {
-      if (option != "info") throw UsageError{"--" + option + " does nothing with --info"};
+      if (option != "info" && option != "as-pack") {
+        throw UsageError{"--" + option + " does nothing with --info"};
+      }
     }
-    return lvn::tools::printInfo(options.operands());
+    return lvn::tools::printInfo(options.operands(), options.has("as-pack"));
   }
   const std::optional<std::string> output = options.value("output");
   std::error_code error;
@@ -212,6 +235,7 @@ int run(int argc, char** argv) {
       output && !output->empty() && (output->back() == '/' || fs::is_directory(*output, error));
   if (output && output->empty()) throw UsageError{"--output needs a file name"};
   Job job;
+  job.asPack = options.has("as-pack");
   job.format = chooseFormat(options, output, toDirectory);
   parseChoices(options, job);
   const int jobs = parseJobs(options);

@@ -31,8 +31,8 @@
     keyLog: [], // [type, code, time] of the latest key events the program was given
   };
 
-  function logKey(type, code) {
-    state.keyLog.push([type, code, performance.now()]);
+  function logKey(type, code, time) {
+    state.keyLog.push([type, code, time]);
     if (state.keyLog.length > kKeyLogLength) state.keyLog.shift();
   }
 
@@ -81,18 +81,22 @@
       this.wake = null;
       if (wake) wake();
     }
+    // `time` is when the key went down or up (the event's own time stamp): the program puts
+    // it at the frame of that moment, however late it gets to read it.
     key(event, pressed) {
       if (pressed) this.held.add(event.code);
       else this.held.delete(event.code);
-      this.keys.push({ code: event.code, key: event.key, pressed, control: event.ctrlKey });
-      logKey(pressed ? 'down' : 'up', event.code);
+      const time = event.timeStamp;
+      this.keys.push({ code: event.code, key: event.key, pressed, control: event.ctrlKey, time });
+      logKey(pressed ? 'down' : 'up', event.code, time);
       this.wakeUp();
     }
     // Focus went elsewhere: the keys still held will never report their release here.
     releaseAll() {
+      const time = performance.now();
       for (const code of this.held) {
-        this.keys.push({ code, key: '', pressed: false, control: false });
-        logKey('up', code);
+        this.keys.push({ code, key: '', pressed: false, control: false, time });
+        logKey('up', code, time);
       }
       this.held.clear();
       this.wakeUp();

@@ -14,8 +14,8 @@ constexpr std::size_t kArtworxFontBytes = 256 * 16;
 
 }  // namespace
 
-CellPicture loadArtworxScene(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  ByteReader reader(withoutEofMark(content, sauce));
+CellPicture loadArtworxScene(std::string_view content, const std::optional<SauceRecord>&) {
+  ByteReader reader(content);
   reader.byte("the header");
   const std::string_view palette = reader.take(kArtworxPaletteBytes, "the palette");
   const std::string_view font = reader.take(kArtworxFontBytes, "the font");

@@ -22,7 +22,6 @@ int binaryColumns(const std::optional<SauceRecord>& sauce) {
 }  // namespace
 
 CellPicture loadBinaryScene(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  content = withoutEofMark(content, sauce);
   const int columns = binaryColumns(sauce);
   const std::size_t cellCount = content.size() / 2;
   const std::size_t rows = (cellCount + columns - 1) / columns;

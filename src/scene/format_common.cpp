@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "pc/machine.h"
-
 namespace lvn {
 
 std::uint8_t ByteReader::byte(std::string_view what) {
@@ -50,7 +48,9 @@ void readPalette(std::string_view bytes, CellPicture& picture) {
     for (int part = 0; part < 3; ++part) {
       const auto value =
           static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(color * 3 + part)]);
-      rgb = rgb << 8 | dacValueTo8Bit(value & 0x3F);
+      // The top bits repeated in the low ones, as scene viewers widen 6-bit values.
+      const int six = value & 0x3F;
+      rgb = rgb << 8 | static_cast<std::uint32_t>(six << 2 | six >> 4);
     }
     picture.palette[static_cast<std::size_t>(color)] = rgb;
   }
@@ -85,11 +85,6 @@ void applySauceLook(const std::optional<SauceRecord>& sauce, CellPicture& pictur
   picture.legacyAspect = (sauce->flags >> 3 & 0x03) == 1;
 }
 
-std::string_view withoutEofMark(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  if (sauce && !content.empty() && content.back() == '\x1a') content.remove_suffix(1);
-  return content;
-}
-
 GrowingPicture::GrowingPicture(int columns) : columns_(columns) {
   checkColumns(columns, "the file");
 }
@@ -108,11 +103,13 @@ void GrowingPicture::reach(int row) {
 
 void GrowingPicture::put(int row, int column, const PictureCell& cell) {
   reach(row);
+  widest_ = std::max(widest_, column + 1);
   cells_[static_cast<std::size_t>(row) * columns_ + column] = cell;
 }
 
 void GrowingPicture::clear() {
   rows_ = 0;
+  widest_ = 0;
   cells_.clear();
 }
 

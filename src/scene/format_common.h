@@ -47,8 +47,6 @@ int sauceWidth(const std::optional<SauceRecord>& sauce, int fallback);
 void checkColumns(long columns, std::string_view source);
 // SAUCE's letter spacing (8 or 9 pixels) and aspect ratio, where it asks for them.
 void applySauceLook(const std::optional<SauceRecord>& sauce, CellPicture& picture);
-// The content without the end-of-file mark (Ctrl-Z) that comes before a SAUCE record.
-std::string_view withoutEofMark(std::string_view content, const std::optional<SauceRecord>& sauce);
 
 // A picture of a fixed width that grows downwards as cells are written; bounded by
 // kMaxSceneRows and kMaxSceneCells.
@@ -57,6 +55,8 @@ class GrowingPicture {
   explicit GrowingPicture(int columns);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  // Columns up to the rightmost cell written.
+  int widest() const { return widest_; }
   void put(int row, int column, const PictureCell& cell);
   // Makes sure rows 0..row exist (blank), as a cursor moving down does.
   void reach(int row);
@@ -67,6 +67,7 @@ class GrowingPicture {
  private:
   int columns_;
   int rows_ = 0;
+  int widest_ = 0;
   std::vector<PictureCell> cells_;
 };
 

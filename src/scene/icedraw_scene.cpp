@@ -14,8 +14,7 @@ constexpr std::size_t kIdfPaletteBytes = 48;
 
 }  // namespace
 
-CellPicture loadIceDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  content = withoutEofMark(content, sauce);
+CellPicture loadIceDrawScene(std::string_view content, const std::optional<SauceRecord>&) {
   ByteReader header(content);
   const std::string_view id = header.take(4, "the header");
   if (id !=

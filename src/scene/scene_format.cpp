@@ -55,38 +55,56 @@ std::string lowerExtension(std::string_view fileName) {
 
 SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
                               const std::optional<SauceRecord>& sauce) {
+  static constexpr std::string_view kIceDraw14 = "\0041.4";
+  static constexpr std::string_view kIceDraw13 = "\0041.3";
   if (bytes.starts_with("XBIN\x1a")) return SceneFormat::kXBin;
   if (bytes.starts_with("\x18TUNDRA24")) return SceneFormat::kTundraDraw;
-  if (bytes.starts_with("\x04"
-                        "1.4") ||
-      bytes.starts_with("\x04"
-                        "1.3")) {
-    return SceneFormat::kIceDraw;
-  }
-  const std::string extension = lowerExtension(fileName);
-  if (looksLikeArtworx(bytes) && extension != "ans") return SceneFormat::kArtworx;
-  // Text that holds ANSI sequences is ANSI, whatever its name says.
-  const bool hasEscapes = bytes.find("\x1b[") != std::string_view::npos;
+  if (bytes.starts_with(kIceDraw14) || bytes.starts_with(kIceDraw13)) return SceneFormat::kIceDraw;
   if (sauce && sauce->dataType == kBinaryTextData) return SceneFormat::kBinary;
   if (sauce && sauce->dataType == kXBinData) return SceneFormat::kXBin;
+
+  struct NamedFormat {
+    std::string_view extension;
+    SceneFormat format;
+  };
+  static constexpr std::array<NamedFormat, 11> kByExtension = {{
+      {"ans", SceneFormat::kAnsi},
+      {"bin", SceneFormat::kBinary},
+      {"xb", SceneFormat::kXBin},
+      {"adf", SceneFormat::kArtworx},
+      {"idf", SceneFormat::kIceDraw},
+      {"tnd", SceneFormat::kTundraDraw},
+      {"pcb", SceneFormat::kPcBoard},
+      {"asc", SceneFormat::kText},
+      {"nfo", SceneFormat::kText},
+      {"diz", SceneFormat::kText},
+      {"txt", SceneFormat::kText},
+  }};
+  const std::string extension = lowerExtension(fileName);
+  const auto named = std::find_if(kByExtension.begin(), kByExtension.end(),
+                                  [&](const NamedFormat& n) { return n.extension == extension; });
+  const bool hasName = named != kByExtension.end();
+  const SceneFormat byName = hasName ? named->format : SceneFormat::kAnsi;
+
+  // ArtWorx has no signature: its layout counts where the name says nothing else.
+  if (looksLikeArtworx(bytes) && (!hasName || byName == SceneFormat::kArtworx)) {
+    return SceneFormat::kArtworx;
+  }
+  // Text that holds ANSI sequences is ANSI, whatever its name says.
+  const bool hasEscapes = bytes.find("\x1b[") != std::string_view::npos;
   if (sauce && sauce->dataType == kCharacterData) {
     if (sauce->fileType == kPcBoardFile) return SceneFormat::kPcBoard;
     if (sauce->fileType == kTundraDrawFile) return SceneFormat::kTundraDraw;
-    if (sauce->fileType == kAsciiFile && !hasEscapes && extension != "ans") {
+    if (sauce->fileType == kAsciiFile && !hasEscapes &&
+        !(hasName && byName == SceneFormat::kAnsi)) {
       return SceneFormat::kText;
     }
   }
-  if (extension == "bin") return SceneFormat::kBinary;
-  if (extension == "xb") return SceneFormat::kXBin;
-  if (extension == "adf") return SceneFormat::kArtworx;
-  if (extension == "idf") return SceneFormat::kIceDraw;
-  if (extension == "tnd") return SceneFormat::kTundraDraw;
-  if (extension == "pcb" || (!hasEscapes && hasColorCodes(bytes))) return SceneFormat::kPcBoard;
-  static constexpr std::array<std::string_view, 4> kTextExtensions = {"asc", "nfo", "diz", "txt"};
-  const bool textName =
-      std::find(kTextExtensions.begin(), kTextExtensions.end(), extension) != kTextExtensions.end();
-  if (textName && !hasEscapes) return SceneFormat::kText;
-  return SceneFormat::kAnsi;
+  if (byName == SceneFormat::kPcBoard || (!hasEscapes && hasColorCodes(bytes))) {
+    return SceneFormat::kPcBoard;
+  }
+  if (byName == SceneFormat::kText) return hasEscapes ? SceneFormat::kAnsi : SceneFormat::kText;
+  return byName;
 }
 
 }  // namespace lvn

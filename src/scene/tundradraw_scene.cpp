@@ -17,7 +17,6 @@ constexpr std::uint8_t kBothCommand = 6;
 }  // namespace
 
 CellPicture loadTundraDrawScene(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  content = withoutEofMark(content, sauce);
   if (!content.starts_with(kTundraHeader)) {
     throw SceneError{"not a TundraDraw file: it does not start with \"\\x18TUNDRA24\""};
   }

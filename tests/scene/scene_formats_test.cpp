@@ -41,7 +41,7 @@ std::string rampPalette() {
   return palette;
 }
 std::uint32_t rampColor(int i) {
-  auto level = [](int six) { return static_cast<std::uint32_t>((six * 255 + 31) / 63); };
+  auto level = [](int six) { return static_cast<std::uint32_t>(six << 2 | six >> 4); };
   return level(i) << 16 | level(2 * i) << 8 | level(63 - i);
 }
 
@@ -124,7 +124,7 @@ std::vector<LoadCase> loadCases() {
                    [](const CellPicture& p) { EXPECT_EQ(p.letterSpacing, 8); }});
   cases.push_back({"BinLetterSpacingAndAspectFromSauce",
                    loadBinaryScene,
-                   "ab\x1a",
+                   "ab",
                    sauceOf(5, 1, 0, 0x04 | 0x08),
                    2,
                    1,
@@ -247,14 +247,17 @@ std::vector<LoadCase> loadCases() {
                      ASSERT_TRUE(p.font);
                      EXPECT_EQ(p.font->bitmaps[0], 0x0f);
                    }});
-  cases.push_back({"IceDrawOddLeftEdgeAndEofMarkBeforeSauce",
+  // The palette's last byte is 0x1A, the value of the mark before a SAUCE record: it stays.
+  std::string lastBlue26 = iceDraw(2, 3, "xyz\x00"s);
+  lastBlue26.back() = '\x1a';
+  cases.push_back({"IceDrawOddLeftEdgeAndPaletteEndingIn1A",
                    loadIceDrawScene,
-                   iceDraw(2, 3, "xyz\x00"s) + "\x1a",
+                   lastBlue26,
                    sauceOf(1, 0),
                    2,
                    1,
                    {{0, 0, vga('x', 9, 7)}, {0, 1, vga('z', 0, 0)}},
-                   [](const CellPicture& p) { EXPECT_EQ(p.palette[15], rampColor(15)); }});
+                   [](const CellPicture& p) { EXPECT_EQ(p.palette[15], 0x3C7969u); }});
   // TundraDraw
   cases.push_back({"TundraDrawColoursMovesAndWrap",
                    loadTundraDrawScene,
@@ -352,6 +355,14 @@ std::vector<LoadCase> loadCases() {
                    2,
                    {{1, 0, vga('c', 7, 0)}},
                    [](const CellPicture& p) { EXPECT_EQ(p.letterSpacing, 9); }});
+  cases.push_back({"DizAsWideAsItsWidestLine",
+                   loadDizTextScene,
+                   "abc  \t\r\nxy \r\n",
+                   std::nullopt,
+                   5,
+                   2,
+                   {{0, 4, vga(' ', 7, 0)}, {1, 1, vga('y', 7, 0)}}});
+  cases.push_back({"DizWidthFromSauce", loadDizTextScene, "abc", sauceOf(1, 0, 40), 40, 1, {}});
   return cases;
 }
 
@@ -518,11 +529,14 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"ArtworxLayout", artworx("ab"), "noname", std::nullopt, SceneFormat::kArtworx},
         DetectCase{"ArtworxNeedsSixBitPalette", "\x01\x7f" + artworx("ab").substr(2), "noname",
                    std::nullopt, SceneFormat::kAnsi},
+        DetectCase{"BinNameBeatsArtworxLayout", artworx("ab"), "a.bin", std::nullopt,
+                   SceneFormat::kBinary},
         DetectCase{"SauceBinaryText", "ab", "x.ans", sauceOf(5, 80), SceneFormat::kBinary},
         DetectCase{"SauceXBinType", "ab", "x", sauceOf(6, 0), SceneFormat::kXBin},
         DetectCase{"SaucePcBoard", "ab", "x.ans", sauceOf(1, 4), SceneFormat::kPcBoard},
         DetectCase{"SauceTundra", "ab", "x", sauceOf(1, 8), SceneFormat::kTundraDraw},
         DetectCase{"SauceAscii", "ab", "x", sauceOf(1, 0), SceneFormat::kText},
+        DetectCase{"SauceAsciiNamedAnsIsAnsi", "ab", "x.ans", sauceOf(1, 0), SceneFormat::kAnsi},
         DetectCase{"SauceAsciiWithEscapesIsAnsi", "\x1b[1mab", "x", sauceOf(1, 0),
                    SceneFormat::kAnsi},
         DetectCase{"SauceAnsiLeavesItToTheName", "ab", "x.bin", sauceOf(1, 1),

@@ -274,6 +274,72 @@ test('holding Down for a second scrolls 70 rows a second and stops at the releas
   await page.close();
 });
 
+// The number of the long piece's row on the screen's first row ("row 001" ...), or -1.
+async function topRow(page) {
+  const shown = await videoMemory(page);
+  const text = String.fromCharCode(shown[0], shown[2], shown[4], shown[6], shown[8], shown[10], shown[12]);
+  return text.startsWith('row ') ? Number(text.slice(4)) : -1;
+}
+
+test('taps and holds move the rows they lasted, also when drawing is slow', async () => {
+  const kPresses = [
+    ['4 taps 200 ms apart', 40, [0, 200, 200, 200]],
+    ['taps 150, 300, 450, 600 ms apart', 40, [0, 150, 300, 450, 600]],
+    ['a hold of 0.5 s', 500, [0]],
+    ['a hold of 1 s', 1000, [0]],
+    ['a hold of 2 s', 2000, [0]],
+  ];
+  for (const slow of [0, 40]) {
+    const page = await browser.newPage();
+    page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+    if (slow > 0) {
+      // A canvas that takes `slow` ms to take each frame, as on a slow machine: the page's
+      // main thread is busy meanwhile, and key events wait.
+      await page.evaluateOnNewDocument((ms) => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+          const until = performance.now() + ms;
+          while (performance.now() < until);
+          return put.apply(this, args);
+        };
+      }, slow);
+    }
+    await page.setViewport({ width: 1024, height: 800 });
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html?pack=long.dat`);
+    await page.waitForFunction(() => window.lvnPage && window.lvnPage.presents > 0, { timeout: 10000 });
+    await openSelection(page);
+    for (const [name, length, spacings] of kPresses) {
+      await page.keyboard.press('Home');
+      await sleep(400);
+      const before = await topRow(page);
+      assert.equal(before, 1, `${name}: not at the top of the long piece`);
+      const logged = await page.evaluate(() => window.lvnPage.keyLog.length);
+      let last = performance.now();
+      for (const spacing of spacings) {
+        await sleep(Math.max(0, spacing - (performance.now() - last)));
+        last = performance.now();
+        await page.keyboard.down('ArrowDown');
+        await sleep(length);
+        await page.keyboard.up('ArrowDown');
+      }
+      await sleep(700);
+      const rows = (await topRow(page)) - before;
+      // What a PC moves for the presses as the page saw them: the press's own row and one a
+      // retrace while held (70.086 a second), within a row either way.
+      const log = await page.evaluate((from) => window.lvnPage.keyLog.slice(from), logged);
+      const downs = log.filter(([type, code]) => type === 'down' && code === 'ArrowDown');
+      const ups = log.filter(([type, code]) => type === 'up' && code === 'ArrowDown');
+      assert.equal(downs.length, spacings.length);
+      let expected = 0;
+      downs.forEach(([, , time], i) => { expected += 1 + ((ups[i][2] - time) / 1000) * kFramesPerSecond; });
+      console.log(`canvas ${slow} ms a frame, ${name}: ${rows} rows (a PC: ${expected.toFixed(1)})`);
+      assert.ok(Math.abs(rows - expected) <= spacings.length,
+        `${name}, canvas ${slow} ms a frame: ${rows} rows for ${expected.toFixed(1)}`);
+    }
+    await page.close();
+  }
+});
+
 test('F3 and F4 act once per press, auto-repeat included, and stay away from the browser',
   async () => {
     const page = await openPage('?pack=long.dat');

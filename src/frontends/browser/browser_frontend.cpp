@@ -18,12 +18,14 @@ EM_JS(void, lvnHostPresent,
             width, height);
       });
 
-// Returns -1 when no key is queued, else bit 0 pressed and bit 1 Ctrl held.
-EM_JS(int, lvnHostNextKey, (char* code, int codeSize, char* key, int keySize), {
+// Returns -1 when no key is queued, else bit 0 pressed and bit 1 Ctrl held; `age` gets how
+// many milliseconds ago the page saw the key.
+EM_JS(int, lvnHostNextKey, (char* code, int codeSize, char* key, int keySize, double* age), {
   var event = Module.lvnHost.nextKey();
   if (!event) return -1;
   stringToUTF8(event.code, code, codeSize);
   stringToUTF8(event.key, key, keySize);
+  HEAPF64[age >> 3] = Math.max(0, performance.now() - event.time);
   return (event.pressed ? 1 : 0) | (event.control ? 2 : 0);
 });
 
@@ -53,10 +55,14 @@ bool BrowserFrontEnd::takeQueuedKeys() {
   bool any = false;
   char code[32];
   char key[32];
-  for (int flags; (flags = lvnHostNextKey(code, sizeof code, key, sizeof key)) >= 0;) {
+  double age = 0;
+  for (int flags; (flags = lvnHostNextKey(code, sizeof code, key, sizeof key, &age)) >= 0;) {
     const auto event = keyForBrowserEvent({code, key, (flags & 1) != 0, (flags & 2) != 0});
     if (!event) continue;
-    keyboardControllerInput(*event);
+    // The page's event times put each key at the frame it belongs to, however late it is read.
+    const auto ago = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(std::min(age, 1000.0)));
+    keyboardControllerInputAt(*event, hostNow() - ago);
     any = true;
   }
   return any;
@@ -66,7 +72,7 @@ void BrowserFrontEnd::pump(std::optional<TimePoint> deadline) {
   if (takeQueuedKeys()) return;
   double milliseconds = -1;
   if (deadline) {
-    const auto left = *deadline - std::chrono::steady_clock::now();
+    const auto left = *deadline - hostNow();
     milliseconds = std::max(0.0, std::chrono::duration<double, std::milli>(left).count());
   }
   lvnHostWait(milliseconds);

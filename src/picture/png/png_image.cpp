@@ -16,6 +16,8 @@ namespace lvn {
 namespace {
 
 constexpr std::size_t kMaxPaletteColors = 256;
+constexpr int kDefaultLevel = 5;
+constexpr std::size_t kIdatBytes = 64 * 1024;
 
 // The image's colours in order of first use; false when there are more than 256.
 bool collectColors(const RgbImage& image, std::vector<std::uint32_t>& colors) {
@@ -36,7 +38,7 @@ bool collectColors(const RgbImage& image, std::vector<std::uint32_t>& colors) {
 // libpng asks for them.
 class RowEncoder {
  public:
-  explicit RowEncoder(const PictureLines& lines) : lines_(lines), pixels_(lines.width) {
+  explicit RowEncoder(const PictureLines& lines) : lines_(lines) {
     if (!lines.colors.empty() && lines.colors.size() <= kMaxPaletteColors) {
       colors_ = lines.colors;
       bitDepth_ = colors_.size() <= 16 ? 4 : 8;
@@ -44,6 +46,8 @@ class RowEncoder {
     } else {
       row_.resize(static_cast<std::size_t>(lines.width) * 3);
     }
+    if (!(bitDepth_ == 4 && lines.packedLine))
+      pixels_.resize(static_cast<std::size_t>(lines.width));
   }
   bool paletted() const { return !colors_.empty(); }
   int bitDepth() const { return bitDepth_; }
@@ -56,6 +60,10 @@ class RowEncoder {
     return palette;
   }
   png_bytep encode(int y) {
+    if (bitDepth_ == 4 && lines_.packedLine) {
+      lines_.packedLine(y, row_.data());
+      return row_.data();
+    }
     lines_.line(y, pixels_.data());
     const std::uint32_t* in = pixels_.data();
     const auto width = static_cast<std::size_t>(lines_.width);
@@ -119,7 +127,7 @@ void quietWarning(png_structp, png_const_charp) {}
 
 // Writes to `file`, or to `memory` when there is no file.
 bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, RowEncoder& encoder,
-               const std::vector<png_color>& palette) {
+               const std::vector<png_color>& palette, const PngOptions& options) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
@@ -133,10 +141,14 @@ bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, R
   } else {
     png_set_write_fn(png, memory, appendToMemory, flushNothing);
   }
-  // Screens are large areas of few colours: run-length deflate without filters is fast and the
-  // files stay small.
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
+  // Measured on real art (bench/png_vs_ansilove.sh): cells repeat a text row's width back, so
+  // ordinary LZ77 matches are what compress. Level 5 is the cheapest level whose files are
+  // smaller than other renderers' at their default; levels 6 to 9 cost 1.6x to 15x the time for
+  // 12% to 22% less. Unfiltered rows compress best for palette pictures.
+  png_set_compression_level(png, options.optimize ? Z_BEST_COMPRESSION : kDefaultLevel);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_compression_mem_level(png, MAX_MEM_LEVEL);
+  png_set_compression_buffer_size(png, kIdatBytes);
   png_set_filter(png, 0, encoder.paletted() ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), encoder.bitDepth(),
@@ -180,7 +192,7 @@ void writePng(const RgbImage& image, const std::string& path) {
   writePng(lines, path);
 }
 
-void writePng(const PictureLines& image, const std::string& path) {
+void writePng(const PictureLines& image, const std::string& path, const PngOptions& options) {
   if (image.width <= 0 || image.height <= 0) {
     throw std::runtime_error("cannot write " + path + ": the image is empty");
   }
@@ -192,7 +204,7 @@ void writePng(const PictureLines& image, const std::string& path) {
     throw std::runtime_error(path + ": " + std::strerror(errno));
   }
   errno = 0;
-  bool written = writeRows(file, nullptr, image, encoder, palette);
+  bool written = writeRows(file, nullptr, image, encoder, palette, options);
   int error = errno;
   // A full disk often shows only at the final flush: its result decides, as the rows' does.
   if ((toStdout ? std::fflush(file) : std::fclose(file)) != 0) {
@@ -206,13 +218,13 @@ void writePng(const PictureLines& image, const std::string& path) {
   }
 }
 
-std::string encodePng(const PictureLines& lines) {
+std::string encodePng(const PictureLines& lines, const PngOptions& options) {
   if (lines.width <= 0 || lines.height <= 0) throw std::runtime_error("the image is empty");
   RowEncoder encoder(lines);
   const std::vector<png_color> palette = encoder.palette();
   std::string bytes;
   MemorySink sink{&bytes};
-  if (!writeRows(nullptr, &sink, lines, encoder, palette) || sink.failed) {
+  if (!writeRows(nullptr, &sink, lines, encoder, palette, options) || sink.failed) {
     throw std::runtime_error("the PNG encoder failed");
   }
   return bytes;

@@ -1,6 +1,7 @@
 #include "picture/raster/text_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace lvn {
@@ -104,6 +105,129 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
   return scaled;
 }
 
+namespace {
+
+// For each glyph row byte: 0xF in the nibble of every set pixel, the leftmost pixel highest.
+constexpr std::array<std::uint32_t, 256> kNibbleMasks = [] {
+  std::array<std::uint32_t, 256> masks{};
+  for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+    for (int column = 0; column < kGlyphWidth; ++column) {
+      if ((bits << column & 0x80) != 0) masks[bits] |= 0xFu << (28 - 4 * column);
+    }
+  }
+  return masks;
+}();
+
+// Pixels appended four bits at a time, the first in the high half of each byte.
+class NibbleWriter {
+ public:
+  explicit NibbleWriter(std::uint8_t* out) : out_(out) {}
+  // `count` nibbles (at most 40), given in the low bits of `value`, leftmost highest.
+  void put(std::uint64_t value, int count) {
+    bits_ += 4 * count;
+    pending_ = pending_ << (4 * count) | value;
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      *out_++ = static_cast<std::uint8_t>(pending_ >> bits_);
+    }
+  }
+  void finish() {
+    if (bits_ > 0) *out_ = static_cast<std::uint8_t>(pending_ << (8 - bits_));
+  }
+
+ private:
+  std::uint8_t* out_;
+  std::uint64_t pending_ = 0;
+  int bits_ = 0;
+};
+
+// What rowsAsLines() keeps between lines: the cells of the text row being drawn, and the last
+// line drawn (which a scale repeats).
+struct RowsState {
+  std::vector<std::uint8_t> bytes;
+  TextPalette numbers{};
+  bool blinkEnabled = true;
+  bool blinkPhaseShown = true;
+  RasterOptions options;
+  int scale = 1;
+  std::array<FrameCell, kScreenColumns> cells{};
+  int cellsRow = -1;
+  std::vector<std::uint32_t> indices;  // one line at scale 1, a colour number a pixel
+  int indicesLine = -1;
+  std::vector<std::uint8_t> packed;  // one line as packedLine gives it
+  int packedLine = -1;
+
+  void loadCells(int row) {
+    if (row == cellsRow) return;
+    cellsRow = row;
+    const std::size_t base = static_cast<std::size_t>(row) * kScreenRowBytes;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const std::size_t at = base + 2 * static_cast<std::size_t>(column);
+      cells[static_cast<std::size_t>(column)] =
+          resolveCell(bytes[at], bytes[at + 1], numbers, blinkEnabled, blinkPhaseShown);
+    }
+  }
+
+  // Line `sourceY` of the unscaled picture, a colour number a pixel.
+  const std::vector<std::uint32_t>& indexLine(int sourceY) {
+    if (sourceY == indicesLine) return indices;
+    indicesLine = sourceY;
+    loadCells(sourceY / kCellHeight);
+    const int glyphLine = sourceY % kCellHeight;
+    const int width = cellWidth(options);
+    indices.resize(static_cast<std::size_t>(kScreenColumns * width));
+    std::uint32_t* out = indices.data();
+    for (const FrameCell& cell : cells) {
+      const std::uint8_t bits = vgaFont()[cell.glyph][static_cast<std::size_t>(glyphLine)];
+      for (int column = 0; column < kGlyphWidth; ++column) {
+        *out++ = (bits << column & 0x80) != 0 ? cell.foreground : cell.background;
+      }
+      if (options.ninthColumn) {
+        *out++ = ninthColumnRepeatsEighth(cell.glyph) && (bits & 1) != 0 ? cell.foreground
+                                                                         : cell.background;
+      }
+    }
+    return indices;
+  }
+
+  // Line `sourceY` packed into 4-bit pixels, each pixel `scale` times.
+  const std::vector<std::uint8_t>& packedSourceLine(int sourceY) {
+    if (sourceY == packedLine) return packed;
+    packedLine = sourceY;
+    const int width = kScreenColumns * cellWidth(options) * scale;
+    packed.assign(static_cast<std::size_t>(width + 1) / 2, 0);
+    NibbleWriter writer(packed.data());
+    if (scale == 1) {
+      // A whole cell at a time: its eight glyph pixels picked from two repeated nibbles.
+      loadCells(sourceY / kCellHeight);
+      const int glyphLine = sourceY % kCellHeight;
+      const GlyphTable& font = vgaFont();
+      for (const FrameCell& cell : cells) {
+        const std::uint8_t bits = font[cell.glyph][static_cast<std::size_t>(glyphLine)];
+        const std::uint32_t mask = kNibbleMasks[bits];
+        const std::uint32_t pixels = (0x11111111u * (cell.foreground & 0xF) & mask) |
+                                     (0x11111111u * (cell.background & 0xF) & ~mask);
+        if (!options.ninthColumn) {
+          writer.put(pixels, 8);
+          continue;
+        }
+        const bool ninthLit = ninthColumnRepeatsEighth(cell.glyph) && (bits & 1) != 0;
+        writer.put(static_cast<std::uint64_t>(pixels) << 4 |
+                       ((ninthLit ? cell.foreground : cell.background) & 0xF),
+                   9);
+      }
+    } else {
+      for (const std::uint32_t index : indexLine(sourceY)) {
+        for (int copy = 0; copy < scale; ++copy) writer.put(index & 0xF, 1);
+      }
+    }
+    writer.finish();
+    return packed;
+  }
+};
+
+}  // namespace
+
 PictureLines rowsAsLines(std::vector<std::uint8_t> rowBytes, const TextPalette& palette,
                          bool blinkEnabled, bool blinkPhaseShown, const RasterOptions& options,
                          int scale) {
@@ -114,45 +238,23 @@ PictureLines rowsAsLines(std::vector<std::uint8_t> rowBytes, const TextPalette& 
   lines.height = rows * kCellHeight * scale;
   lines.colors.assign(palette.begin(), palette.end());
   // Cells are resolved through a palette of the colour numbers themselves, so the drawn pixels
-  // are indices into `palette`. One text row (16 lines) is drawn at a time and reused for the
-  // lines that fall in it.
-  struct State {
-    std::vector<std::uint8_t> bytes;
-    RgbImage band;
-    int bandRow = -1;
-  };
-  auto state = std::make_shared<State>();
+  // are indices into `palette`.
+  auto state = std::make_shared<RowsState>();
   state->bytes = std::move(rowBytes);
-  state->band.width = kScreenColumns * cellWidth(options);
-  state->band.height = kCellHeight;
-  state->band.pixels.resize(static_cast<std::size_t>(state->band.width) * kCellHeight);
-  TextPalette numbers{};
-  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<std::uint32_t>(i);
-  lines.line = [state, numbers, blinkEnabled, blinkPhaseShown, options, scale](int y,
-                                                                               std::uint32_t* out) {
-    const int sourceY = y / scale;
-    const int row = sourceY / kCellHeight;
-    if (row != state->bandRow) {
-      state->bandRow = row;
-      const std::size_t base = static_cast<std::size_t>(row) * kScreenRowBytes;
-      const int width = cellWidth(options);
-      for (int column = 0; column < kScreenColumns; ++column) {
-        const std::size_t at = base + 2 * column;
-        drawCell(state->band, column * width, 0,
-                 resolveCell(state->bytes[at], state->bytes[at + 1], numbers, blinkEnabled,
-                             blinkPhaseShown),
-                 options);
-      }
-    }
-    const std::uint32_t* in =
-        &state->band.pixels[static_cast<std::size_t>(sourceY % kCellHeight) * state->band.width];
-    if (scale == 1) {
-      std::copy_n(in, state->band.width, out);
-      return;
-    }
-    for (int x = 0; x < state->band.width; ++x) {
-      std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, in[x]);
-    }
+  for (std::size_t i = 0; i < state->numbers.size(); ++i) {
+    state->numbers[i] = static_cast<std::uint32_t>(i);
+  }
+  state->blinkEnabled = blinkEnabled;
+  state->blinkPhaseShown = blinkPhaseShown;
+  state->options = options;
+  state->scale = scale;
+  lines.line = [state](int y, std::uint32_t* out) {
+    const std::vector<std::uint32_t>& in = state->indexLine(y / state->scale);
+    for (const std::uint32_t index : in) out = std::fill_n(out, state->scale, index);
+  };
+  lines.packedLine = [state](int y, std::uint8_t* out) {
+    const std::vector<std::uint8_t>& in = state->packedSourceLine(y / state->scale);
+    std::copy(in.begin(), in.end(), out);
   };
   return lines;
 }

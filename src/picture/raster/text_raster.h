@@ -70,9 +70,13 @@ struct PictureLines {
   int height = 0;
   std::vector<std::uint32_t> colors;
   std::function<void(int y, std::uint32_t* out)> line;  // writes line y (taken in order)
+  // Optional, for at most 16 colours: line y as a PNG stores it, two pixels a byte with the
+  // left one in the high half, (width + 1) / 2 bytes. Saves the encoder unpacking `line`.
+  std::function<void(int y, std::uint8_t* out)> packedLine;
 };
 
-// rasterizeRows(), then scaleImage(), line by line.
+// rasterizeRows(), then scaleImage(), line by line; with packedLine, drawn straight into 4-bit
+// pixels, and only one text row of cells held at a time.
 PictureLines rowsAsLines(std::vector<std::uint8_t> rowBytes, const TextPalette& palette,
                          bool blinkEnabled, bool blinkPhaseShown, const RasterOptions& options,
                          int scale);

@@ -53,7 +53,7 @@ TEST(PngImageTest, PicturesMadeLineByLineReadBackWhole) {
   }
   TextPalette palette = powerOnTextPalette();
   palette[3] = 0x123456;
-  for (const int scale : {1, 3}) {
+  for (const int scale : {1, 2, 3}) {
     for (const bool ninth : {true, false}) {
       const PictureLines lines =
           rowsAsLines(rows, palette, false, true, RasterOptions{ninth}, scale);
@@ -66,6 +66,11 @@ TEST(PngImageTest, PicturesMadeLineByLineReadBackWhole) {
       if (scale > 1) whole = scaleImage(whole, scale);
       EXPECT_EQ(*read, whole) << "scale " << scale << (ninth ? "" : ", 8-pixel cells");
       EXPECT_EQ(linesToImage(lines), whole);
+      const std::string optimized = encodePng(lines, PngOptions{.optimize = true});
+      std::ofstream("optimized.png", std::ios::binary)
+          .write(optimized.data(), static_cast<std::streamsize>(optimized.size()));
+      EXPECT_EQ(readPng("optimized.png"), whole) << "optimized, scale " << scale;
+      EXPECT_LE(optimized.size(), bytes.size());
     }
   }
 }

@@ -1,0 +1,8 @@
+// libFuzzer target: any bytes as iCE Draw IDF: header, image with runs, font and palette at the
+// end. The loader either makes a picture that holds together (size within the limits, every glyph
+// in its font) or says why not.
+#include "scene_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return lvn::fuzzSceneLoader(data, size, lvn::loadIceDrawScene);
+}
