@@ -340,11 +340,11 @@ expect_status 0 "font no package has" "$scene" --info "$work/topaz.ans"
 contains "stand-in said" "$work/out" 'Amiga Topaz 1+\" is not supplied by any package; drawn with the VGA font'
 { cat "$work/long.ans"; scene_sauce '\xff\xff' '\x00' ''; } >"$work/huge.ans"
 expect_status 1 "SAUCE width 65535" "$scene" "$work/huge.ans" --format png -o "$work/huge.png"
-contains "names the file" "$work/err" "lvn-render: cannot render $work/huge.ans: SAUCE gives a width of 65535"
+contains "names the file" "$work/err" "lvn-render: $work/huge.ans: SAUCE gives a width of 65535"
 [ -e "$work/huge.png" ] && fail "nothing is written for a file that fails"
 head -c 9000000 /dev/zero | tr '\0' 'x' >"$work/oneline.ans"
 expect_status 1 "one line past the row bound" "$scene" "$work/oneline.ans" --format png -o "$work/oneline.png"
-contains "row bound named" "$work/err" "cannot render $work/oneline.ans: the piece goes past row 100000"
+contains "row bound named" "$work/err" "lvn-render: $work/oneline.ans: the piece goes past row 100000"
 [ -e "$work/oneline.png" ] && fail "nothing is written past the row bound"
 
 finish lvn-render
