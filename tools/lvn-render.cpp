@@ -2,8 +2,6 @@
 // one file or many in one run, in any of the formats of the table below.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -31,27 +29,34 @@ using lvn::tools::UsageError;
 constexpr int kMaxJobs = 64;
 
 const std::vector<OptionSpec> kOptions = {
-    {"format", 'f', true},   {"output", 'o', true}, {"jobs", 'j', true},
-    {"colors", 0, true},     {"blink", 0, false},   {"bright", 0, false},
-    {"palette", 0, true},    {"plain", 0, false},   {"no-ninth-column", 0, false},
-    {"scale", 0, true},      {"info", 0, false},    {"help", 'h', false},
-    {"version", 'V', false}, {"as-pack", 0, false}, {"aspect", 0, true},
-    {"optimize", 0, false},
+    {"format", 'f', true},     {"output", 'o', true},       {"jobs", 'j', true},
+    {"colors", 0, true},       {"blink", 0, false},         {"bright", 0, false},
+    {"palette", 0, true},      {"plain", 0, false},         {"no-ninth-column", 0, false},
+    {"scale", 0, true},        {"info", 0, false},          {"help", 'h', false},
+    {"version", 'V', false},   {"as-pack", 0, false},       {"aspect", 0, true},
+    {"optimize", 0, false},    {"files-from", 0, true},     {"null", '0', false},
+    {"shard", 0, true},        {"skip-existing", 0, false}, {"failed-list", 0, true},
+    {"no-progress", 0, false},
 };
 
 std::string usage() {
   std::string text =
-      "usage: lvn-render [OPTION]... FILE|DIR...\n"
+      "usage: lvn-render [OPTION]... FILE...\n"
+      "       lvn-render [OPTION]... FILE|FOLDER... | --files-from LIST [-0] -o DIR/\n"
+      "                  [--shard K/N] [--skip-existing] [--failed-list FILE]\n"
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
       "Reads each FILE as scene art by its own format (ANSI, BIN, XBin, PCBoard, ADF, IDF,\n"
-      "TundraDraw, text) and its SAUCE record, and writes the whole picture; a DIR stands for\n"
-      "its *.ans files in name order, '-' for standard input. With --as-pack each FILE is\n"
-      "loaded as the menu's viewer would and rows 1 to the last row of the document are\n"
-      "written. One FILE goes to OUT or standard output; with -o DIR/ (or several files) each\n"
-      "goes to DIR/NAME plus the format's extension. A file that fails is reported and\n"
-      "skipped; the status is 1 when any failed, 2 for a usage error.\n"
+      "TundraDraw, text) and its SAUCE record, and writes the whole picture ('-': standard\n"
+      "input). With --as-pack each FILE is loaded as the menu's viewer would and rows 1 to\n"
+      "the last row of the document are written. One FILE goes to OUT or standard output;\n"
+      "with -o DIR/ (or several files) each FILE goes to DIR/NAME plus the format's\n"
+      "extension. A FOLDER stands for its art files (.ans .asc .bin .xb .diz .nfo .txt ...)\n"
+      "at any depth, and its tree is mirrored under DIR/; named files keep their places under\n"
+      "the deepest folder that holds them all. Where two would give one output, the full\n"
+      "names are kept (NAME.ANS.png). A file that fails is reported and skipped; the status\n"
+      "is 1 when any failed, 2 for a usage error.\n"
       "\n"
       "  -o, --output=OUT  write to OUT (a file, '-', or a folder DIR/); its extension\n"
       "                    (.ans .bin .html .htm .png .txt) chooses the format\n"
@@ -61,7 +66,7 @@ std::string usage() {
             std::string(format.help) + "\n";
   }
   text +=
-      "  -j, --jobs=N      render in N processes at once (1 to 64)\n"
+      "  -j, --jobs=N      render in N processes at once, each taking the next file (1 to 64)\n"
       "  --colors=24       (ans) 24-bit colour from the VGA's power-on palette (the default)\n"
       "  --colors=16       (ans) the 16 standard terminal colours\n"
       "  --blink           (ans, html, png) show attribute bit 7 as blinking, whatever the\n"
@@ -77,6 +82,14 @@ std::string usage() {
       "  --no-ninth-column (png) 8-pixel cells, 640 pixels wide\n"
       "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
       "  --optimize        (png) the smallest files zlib makes, about 10 times slower\n"
+      "  --files-from=LIST also the files named in LIST, one a line ('-': standard input)\n"
+      "  -0, --null        the names in LIST (and --failed-list) are separated by NUL\n"
+      "  --shard=K/N       only part K of N (1 to N; 0 stands for N) of the sorted files, so\n"
+      "                    N machines split the work with no coordination\n"
+      "  --skip-existing   leave outputs that are already there (resumes a stopped run)\n"
+      "  --failed-list=FILE  write the names of the files that failed to FILE\n"
+      "  --no-progress     no progress line (there is none unless standard error is a\n"
+      "                    terminal)\n"
       "  --info            print each file's SAUCE record instead\n"
       "  -h, --help        show this help\n"
       "  -V, --version     show the version\n";
@@ -170,44 +183,40 @@ int parseJobs(const ParsedOptions& options) {
   return jobs;
 }
 
-bool hasAnsExtension(const fs::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".ans";
-}
+// Options that only batches take.
+struct BatchArguments {
+  std::optional<std::string> filesFrom;
+  std::optional<lvn::tools::Shard> shard;
+  lvn::tools::BatchOptions options;
+  bool any() const { return filesFrom || shard || options.skipExisting || options.failedList; }
+};
 
-// The inputs with each folder replaced by its *.ans files in name order, as lvn views a folder.
-std::vector<std::string> expandFolders(const std::vector<std::string>& operands) {
-  std::vector<std::string> inputs;
-  for (const std::string& operand : operands) {
-    std::error_code error;
-    if (operand == "-" || !fs::is_directory(operand, error)) {
-      inputs.push_back(operand);
-      continue;
-    }
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(operand, error)) {
-      if (entry.is_regular_file(error) && hasAnsExtension(entry.path())) {
-        found.push_back(entry.path().string());
-      }
-    }
-    if (error) throw ToolError{operand + ": " + error.message()};
-    if (found.empty()) throw ToolError{operand + ": holds no .ans files"};
-    std::sort(found.begin(), found.end());
-    inputs.insert(inputs.end(), found.begin(), found.end());
+BatchArguments parseBatch(const ParsedOptions& options, int jobs) {
+  BatchArguments batch;
+  batch.filesFrom = options.value("files-from");
+  batch.options.nulSeparated = options.has("null");
+  if (const std::optional<std::string> shard = options.value("shard")) {
+    batch.shard = lvn::tools::parseShard(*shard);
   }
-  return inputs;
+  batch.options.skipExisting = options.has("skip-existing");
+  batch.options.failedList = options.value("failed-list");
+  batch.options.progress = !options.has("no-progress") && isatty(STDERR_FILENO) != 0;
+  batch.options.jobs = jobs;
+  return batch;
 }
 
 int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
-                      const std::string& directory, int jobs) {
+                      const std::string& directory, const BatchArguments& batch) {
   std::error_code error;
   fs::create_directories(directory, error);
   if (!fs::is_directory(directory, error)) {
     throw ToolError{directory + ": not a folder, and none can be made there"};
   }
-  const std::vector<std::string> outputs = lvn::tools::batchOutputs(job, inputs, directory);
-  return lvn::tools::renderAll(job, inputs, outputs, jobs) ? 0 : 1;
+  bool failed = false;
+  std::vector<lvn::tools::BatchItem> items = lvn::tools::planBatch(job, inputs, directory, failed);
+  if (batch.shard) items = lvn::tools::shardOf(items, *batch.shard);
+  const lvn::tools::BatchSummary summary = lvn::tools::renderBatch(job, items, batch.options);
+  return failed || summary.failed > 0 ? 1 : 0;
 }
 
 int run(int argc, char** argv) {
@@ -220,28 +229,41 @@ int run(int argc, char** argv) {
     std::cout << lvn::versionLine("lvn-render") << "\n";
     return 0;
   }
-  if (options.operands().empty()) throw UsageError{"no input file"};
+  const int jobs = parseJobs(options);
+  const BatchArguments batch = parseBatch(options, jobs);
+  std::vector<std::string> inputs = options.operands();
+  if (batch.filesFrom) {
+    const std::vector<std::string> listed =
+        lvn::tools::readNameList(*batch.filesFrom, batch.options.nulSeparated);
+    inputs.insert(inputs.end(), listed.begin(), listed.end());
+  }
+  if (inputs.empty() && !batch.filesFrom) throw UsageError{"no input file"};
   if (options.has("info")) {
     for (const std::string& option : options.given()) {
-      if (option != "info" && option != "as-pack") {
+      if (option != "info" && option != "as-pack" && option != "files-from" && option != "null") {
         throw UsageError{"--" + option + " does nothing with --info"};
       }
     }
-    return lvn::tools::printInfo(options.operands(), options.has("as-pack"));
+    return lvn::tools::printInfo(inputs, options.has("as-pack"));
   }
   const std::optional<std::string> output = options.value("output");
-  std::error_code error;
-  const bool toDirectory =
-      output && !output->empty() && (output->back() == '/' || fs::is_directory(*output, error));
   if (output && output->empty()) throw UsageError{"--output needs a file name"};
+  std::error_code error;
+  const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
   Job job;
   job.asPack = options.has("as-pack");
   job.format = chooseFormat(options, output, toDirectory);
   parseChoices(options, job);
-  const int jobs = parseJobs(options);
-  const std::vector<std::string> inputs = expandFolders(options.operands());
 
-  if (toDirectory) return renderToDirectory(job, inputs, *output, jobs);
+  if (toDirectory) return renderToDirectory(job, inputs, *output, batch);
+  if (batch.any()) {
+    throw UsageError{"--files-from, --shard, --skip-existing and --failed-list need -o DIR/"};
+  }
+  for (const std::string& input : inputs) {
+    if (input != "-" && fs::is_directory(input, error)) {
+      throw UsageError{"a folder (" + input + ") needs -o DIR/"};
+    }
+  }
   if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
   if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
     throw UsageError{"a PNG is not written to a terminal; use -o FILE.png or a pipe"};

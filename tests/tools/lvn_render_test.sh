@@ -115,17 +115,8 @@ fi
 
 expect_status 1 "missing file" "$render" "$work/absent.ans"
 contains "missing file message" "$work/err" "lvn-render: $work/absent.ans: No such file"
-mkdir -p "$work/noart/sub.ans" "$work/oneart"
-printf 'x\r\n' >"$work/noart/notes.txt"
-expect_status 1 "a folder without art" "$render" "$work/noart"
-contains "a folder without art: named" "$work/err" "lvn-render: $work/noart: holds no .ans files"
-cp "$work/tall.ans" "$work/oneart/only.ANS"
-printf 'x\r\n' >"$work/oneart/notes.txt"
-expect_status 0 "a folder of one piece" "$render" "$work/oneart" --format bin
-cmp -s "$work/out" <("$render" "$work/tall.ans" --format bin) || fail "a folder renders its .ans file"
-expect_status 2 "a folder of several pieces without -o DIR/" "$render" "$work"
-expect_status 0 "a folder into a folder" "$render" "$work/oneart" "$work/ab.ans" -o "$work/fromdir/"
-[ "$(ls "$work/fromdir")" = "$(printf 'ab.utf8.ans\nonly.utf8.ans')" ] || fail "folder: $(ls "$work/fromdir")"
+expect_status 2 "directory" "$render" "$work"
+contains "directory message" "$work/err" "lvn-render: a folder ($work) needs -o DIR/"
 
 # Endless or huge input is refused at a bound, before it fills memory.
 for endless in /dev/zero /dev/urandom; do
@@ -260,8 +251,8 @@ contains "missing file named" "$work/err" "lvn-render: $work/absent.ans: No such
 [ -s "$work/out2/ab.utf8.ans" ] && [ -s "$work/out2/tall.utf8.ans" ] || fail "the others are written"
 [ "$(ls -A "$work/out2" | wc -l)" -eq 2 ] || fail "nothing else is left: $(ls -A "$work/out2")"
 mkdir "$work/other" && cp "$work/ab.ans" "$work/other/ab.ans"
-expect_status 1 "two inputs of one name" "$render" "$work/ab.ans" "$work/other/ab.ans" -o "$work/out3/"
-contains "clash named" "$work/err" "skipping $work/other/ab.ans"
+expect_status 0 "two inputs of one name" "$render" "$work/ab.ans" "$work/other/ab.ans" -o "$work/out3/"
+[ -s "$work/out3/ab.utf8.ans" ] && [ -s "$work/out3/other/ab.utf8.ans" ] || fail "both kept, in their folders"
 expect_status 1 "output folder not writable" "$render" "$work/ab.ans" "$work/tall.ans" -o "$work/ab.ans/x/"
 # A bad file first, in the middle or last, in one process or two: every other file is
 # rendered and the status is 1.
