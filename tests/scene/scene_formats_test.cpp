@@ -114,6 +114,13 @@ std::vector<LoadCase> loadCases() {
                    2,
                    2,
                    {{0, 0, vga('a', 12, 1, true)}, {1, 0, vga('c', 7, 0)}}});
+  cases.push_back({"BinWidthFromTInfo1OfACharacterRecord",
+                   loadBinaryScene,
+                   repeated(8, 'x'),
+                   sauceOf(1, 1, 2),
+                   2,
+                   2,
+                   {{1, 1, vga('x', 8, 7)}}});
   cases.push_back({"BinIceColoursFromSauce",
                    loadBinaryScene,
                    "a\x9c",
