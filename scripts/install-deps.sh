@@ -5,14 +5,14 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang-format tmux git man-db groff-base mandoc dpkg-dev file python3
-          console-setup-linux libpng-dev libsdl2-dev xvfb xdotool imagemagick
+          console-setup-linux console-data libpng-dev libsdl2-dev xvfb xdotool imagemagick
           pkg-config libvterm-dev  # the terminal tests read the screen back through libvterm
           chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 # The web page and its browser test: the WebAssembly toolchain, the console font, a browser,
 # node and npm.
 if [ "${1:-}" = "--web" ]; then
-  packages=(emscripten console-setup-linux chromium python3 cmake ninja-build make)
+  packages=(emscripten console-setup-linux console-data chromium python3 cmake ninja-build make)
   # A node that ships its own npm (as some images have) conflicts with Debian's npm.
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi

@@ -1,5 +1,6 @@
-// lvn-render: loads ANSI files with the viewer's own loader and writes the documents they give,
-// one file or many in one run, in any of the formats of the table below.
+// lvn-render: reads art files by their own format (or, with --as-pack, as the pack's viewer
+// does) and writes the pictures they give, one file or many in one run, in any of the formats
+// of the table below.
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,14 +29,16 @@ constexpr int kMaxJobs = 64;
 std::string usage() {
   std::string text =
       "usage: lvn-render FILE... [--format FORMAT] [-o OUT | -o DIR/] [-j N]\n"
-      "                  [--colors 16|24] [--blink | --bright]\n"
+      "                  [--colors 16|24] [--blink | --bright] [--as-pack]\n"
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
-      "Loads each FILE as the menu's viewer would and writes rows 1 to the last row of the\n"
-      "document. One FILE goes to OUT or standard output; with -o DIR/ (or several files)\n"
-      "each FILE goes to DIR/NAME plus the format's extension. A file that fails is reported\n"
-      "and skipped; the status is 1 when any failed.\n";
+      "Reads each FILE as scene art by its own format (ANSI, BIN, XBin, PCBoard, ADF, IDF,\n"
+      "TundraDraw, text) and its SAUCE record, and writes the whole picture. With --as-pack\n"
+      "each FILE is loaded as the menu's viewer would and rows 1 to the last row of the\n"
+      "document are written. One FILE goes to OUT or standard output; with -o DIR/ (or\n"
+      "several files) each FILE goes to DIR/NAME plus the format's extension. A file that\n"
+      "fails is reported and skipped; the status is 1 when any failed.\n";
   for (const Format& format : formats()) {
     text += "  --format " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
             std::string(format.help) + "\n";
@@ -46,9 +49,13 @@ std::string usage() {
       "  --blink        show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
       "  --bright       show attribute bit 7 as a bright background, whatever SAUCE says;\n"
       "                 without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  --as-pack      read each file as the pack's viewer shows it (80 columns, 9-pixel\n"
+      "                 cells, lines cut at 255 bytes, at least 25 rows)\n"
+      "  --aspect sauce|dos|square  (png) stretch to a DOS screen's 4:3 where SAUCE asks for\n"
+      "                 legacy aspect (sauce, the default), always (dos), or never (square)\n"
       "  --palette gray (png) the viewer's gray palette\n"
       "  --plain        (png) the viewer's plain mode: light gray on black\n"
-      "  --no-ninth-column  (png) 8-pixel cells, 640 pixels wide\n"
+      "  --no-ninth-column  (png) 8-pixel cells, whatever SAUCE says\n"
       "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
       "  --optimize     (png) the smallest files zlib makes, about 10 times slower\n"
       "  -j N           render in N processes at once\n"
@@ -86,6 +93,17 @@ void parsePicture(lvn::tools::Arguments& args, Job& job) {
     job.picture.gray = *palette == "gray";
   }
   job.picture.plain = args.flag("--plain");
+  if (const std::optional<std::string> aspect = args.value("--aspect")) {
+    if (*aspect == "sauce") {
+      job.aspect = lvn::tools::Aspect::kSauce;
+    } else if (*aspect == "dos") {
+      job.aspect = lvn::tools::Aspect::kDos;
+    } else if (*aspect == "square") {
+      job.aspect = lvn::tools::Aspect::kSquare;
+    } else {
+      throw UsageError{"--aspect takes sauce, dos or square"};
+    }
+  }
   job.picture.ninthColumn = !args.flag("--no-ninth-column");
   if (const std::optional<std::string> scale = args.value("--scale")) {
     if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
@@ -134,13 +152,14 @@ int run(int argc, char** argv) {
   }
   const bool info = args.flag("--info");
   Job job;
+  job.asPack = args.flag("--as-pack");
   parseFormat(args, job);
   parsePicture(args, job);
   const int jobs = parseJobs(args);
   const std::optional<std::string> output = args.value("-o");
   const std::vector<std::string> inputs = args.positional();
   if (inputs.empty()) throw UsageError{"no input file"};
-  if (info) return lvn::tools::printInfo(inputs);
+  if (info) return lvn::tools::printInfo(inputs, job.asPack);
 
   std::error_code error;
   const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));

@@ -14,6 +14,9 @@ namespace lvn {
 
 enum class SceneFormat { kAnsi, kPcBoard, kBinary, kXBin, kArtworx, kIceDraw, kTundraDraw, kText };
 
+// The format's name as a user knows it, e.g. "XBin".
+std::string_view sceneFormatName(SceneFormat format);
+
 // The largest picture a scene file may make: room for the longest real pieces (tens of thousands
 // of rows), and a bound on the memory one file can take (16 bytes a cell).
 inline constexpr int kMaxSceneColumns = 1000;
@@ -39,6 +42,21 @@ SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
 
 // Reads the whole file as its format. Throws SceneError.
 SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName);
+
+struct SceneLoadOptions {
+  std::optional<bool> iceColors;  // set: bit 7 as bright backgrounds (or blinking), whatever
+                                  // SAUCE says
+};
+SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName,
+                        const SceneLoadOptions& options);
+
+// The rows a picture of `columns` may have.
+int sceneRowLimit(int columns);
+// The width SAUCE gives (TInfo1), or `fallback` when it gives none. Throws SceneError for a
+// width beyond kMaxSceneColumns.
+int sceneColumns(const std::optional<SauceRecord>& sauce, int fallback);
+// SAUCE's letter spacing, aspect and font applied to a loaded picture.
+void applySauce(SceneFile& file);
 
 // The loaders, given the file's content without its SAUCE record, comment block and the Ctrl-Z
 // before them (a binary format's last byte may be 0x1A too, so the loaders take what they get).

@@ -28,8 +28,8 @@ shoot() {  # html png rows
 }
 for piece in "$corpus/adv-agency.ans" "$corpus/moeb-mb4k.ans" "$work/attributes.ans"; do
   name="$(basename "$piece" .ans)"
-  "$render" "$piece" --format bin -o "$work/$name.bin" || { fail "$name: bin"; continue; }
-  "$render" "$piece" --format html -o "$work/$name.html" || { fail "$name: html"; continue; }
+  "$render" --as-pack "$piece" --format bin -o "$work/$name.bin" || { fail "$name: bin"; continue; }
+  "$render" --as-pack "$piece" --format html -o "$work/$name.html" || { fail "$name: html"; continue; }
   bright=0
   grep -q 'id="bright" checked' "$work/$name.html" && bright=1
   rows=$(($(stat -c %s "$work/$name.bin") / 160))

@@ -41,7 +41,7 @@ expect_status 0 "help" "$pack" --help
 # The extracted section loads like the menu's work file: the separator is a row of its own.
 if [ -x "$build/lvn-render" ]; then
   "$pack" extract "$work/lvn.dat" 1 -o "$work/DaANSI" &&
-    "$build/lvn-render" "$work/DaANSI" --format bin -o "$work/bin"
+    "$build/lvn-render" --as-pack "$work/DaANSI" --format bin -o "$work/bin"
   [ "$(head -c 162 "$work/bin" | tail -c 2 | od -An -tx1 | tr -d ' \n')" = "f807" ] ||
     fail "the separator shows on row 2"
 fi

@@ -5,6 +5,10 @@ build="$1"
 render="$build/lvn-render"
 set -- "$1" "${2:-$(dirname "$0")/../..}"
 source "$(dirname "$0")/../check_helpers.sh"
+# The checks down to the scene-art ones are of the pack viewer's reading (--as-pack).
+scene="$render"
+printf '#!/bin/sh\nexec "%s" --as-pack "$@"\n' "$scene" >"$work/lvn-render" && chmod +x "$work/lvn-render"
+render="$work/lvn-render"
 
 printf 'AB\r\n' >"$work/ab.ans"
 expect_status 0 "bin" "$render" "$work/ab.ans" --format bin
@@ -146,5 +150,46 @@ if [ -d "$corpus" ]; then
 else
   echo "corpus batch skipped: no $corpus"
 fi
+
+# Scene art (the default): the picture as the file lays it out, SAUCE honoured.
+png_dims() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+scene_sauce() {  # width(2 bytes, printf escapes) flags font
+  printf '\x1aSAUCE00%-35s%-20s%-20s%-8s' "Scene" "Quill" "" "20240101"
+  printf '\0\0\0\0\x01\x01%b\x02\0\0\0\0\0\0%b' "$1" "$2"
+  printf '%-22s' "$3"
+}
+{ printf '\e[38;2;18;52;86m\xdb'; for i in $(seq 300); do printf x; done; printf '\r\n'; } >"$work/long.ans"
+expect_status 0 "scene png" "$scene" "$work/long.ans" --format png -o "$work/long.png"
+[ "$(png_dims "$work/long.png")" = "640x64" ] || fail "301 cells wrap into 4 rows of 80: $(png_dims "$work/long.png")"
+{ cat "$work/long.ans"; scene_sauce '\x84\0' '\x04' 'IBM VGA'; } >"$work/wide9.ans"
+expect_status 0 "scene 132 columns, 9 pixels" "$scene" "$work/wide9.ans" --format png -o "$work/wide9.png"
+[ "$(png_dims "$work/wide9.png")" = "1188x48" ] || fail "132 x 9 pixels, 3 rows: $(png_dims "$work/wide9.png")"
+{ cat "$work/long.ans"; scene_sauce '\x50\0' '\x02' 'IBM VGA50'; } >"$work/vga50.ans"
+expect_status 0 "scene 80x50 font" "$scene" "$work/vga50.ans" --format png -o "$work/vga50.png"
+[ "$(png_dims "$work/vga50.png")" = "640x32" ] || fail "8-line cells: $(png_dims "$work/vga50.png")"
+{ cat "$work/long.ans"; scene_sauce '\x50\0' '\x0a' ''; } >"$work/legacy.ans"
+expect_status 0 "legacy aspect" "$scene" "$work/legacy.ans" --format png -o "$work/legacy.png"
+[ "$(png_dims "$work/legacy.png")" = "640x86" ] || fail "stretched 1.35 times: $(png_dims "$work/legacy.png")"
+expect_status 0 "--aspect square" "$scene" "$work/legacy.ans" --aspect square --format png -o "$work/sq.png"
+[ "$(png_dims "$work/sq.png")" = "640x64" ] || fail "not stretched: $(png_dims "$work/sq.png")"
+expect_status 2 "bad --aspect" "$scene" "$work/legacy.ans" --aspect tall
+expect_status 0 "scene ans keeps 24-bit colour" "$scene" "$work/long.ans"
+contains "exact colour" "$work/out" '\e[0;38;2;18;52;86;48;2;18;52;86m\xe2\x96\x88'
+expect_status 0 "scene ans nearest" "$scene" "$work/long.ans" --colors 16
+contains "nearest of 16" "$work/out" '\e[0;90;100m\xe2\x96\x88'
+expect_status 0 "scene info" "$scene" --info "$work/wide9.ans" "$work/vga50.ans"
+contains "type" "$work/out" '  type:   character: ANSI\n'
+contains "how it is read" "$work/out" '  read as ANSI: 132 x 3 cells of 9 x 16 pixels'
+{ cat "$work/long.ans"; scene_sauce '\x50\0' '\x02' 'Amiga Topaz 1+'; } >"$work/topaz.ans"
+expect_status 0 "font no package has" "$scene" --info "$work/topaz.ans"
+contains "stand-in said" "$work/out" 'Amiga Topaz 1+\" is not supplied by any package; drawn with the VGA font'
+{ cat "$work/long.ans"; scene_sauce '\xff\xff' '\x00' ''; } >"$work/huge.ans"
+expect_status 1 "SAUCE width 65535" "$scene" "$work/huge.ans" --format png -o "$work/huge.png"
+contains "names the file" "$work/err" "lvn-render: cannot render $work/huge.ans: SAUCE gives a width of 65535"
+[ -e "$work/huge.png" ] && fail "nothing is written for a file that fails"
+head -c 9000000 /dev/zero | tr '\0' 'x' >"$work/oneline.ans"
+expect_status 1 "one line past the row bound" "$scene" "$work/oneline.ans" --format png -o "$work/oneline.png"
+contains "row bound named" "$work/err" "cannot render $work/oneline.ans: the piece goes past row 100000"
+[ -e "$work/oneline.png" ] && fail "nothing is written past the row bound"
 
 finish lvn-render

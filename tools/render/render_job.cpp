@@ -6,6 +6,7 @@
 
 #include "common/tool_support.h"
 #include "pc/runtime_error.h"
+#include "picture/cell_export.h"
 #include "picture/png/png_image.h"
 #include "program/ansi/document.h"
 #include "scene/document_export.h"
@@ -19,20 +20,28 @@ const std::vector<Format>& formats() {
   static const std::vector<Format> table = {
       {"ans", ".utf8.ans", "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
        [](const RenderInput& input) {
+         if (input.scene != nullptr) {
+           return lvn::cellPictureAnsi(input.scene->picture, {input.trueColor});
+         }
          lvn::AnsiExportOptions options;
          options.trueColor = input.trueColor;
          options.blinkAsBlinking = !input.brightBackgrounds;
          return lvn::exportDocumentAnsi(options);
        }},
       {"bin", ".bin", "160 bytes a row (character, attribute), as in video memory",
-       [](const RenderInput&) { return lvn::exportDocumentBin(); }},
+       [](const RenderInput& input) {
+         return input.scene != nullptr ? lvn::cellPictureBin(input.scene->picture)
+                                       : lvn::exportDocumentBin();
+       }},
       {"html", ".html", "one self-contained web page, blinking as the VGA blinks",
        [](const RenderInput& input) {
+         const std::string title = *input.sauce && !(*input.sauce)->title.empty()
+                                       ? (*input.sauce)->title
+                                       : fs::path(input.path).filename().string();
+         if (input.scene != nullptr) return lvn::cellPictureHtml(input.scene->picture, {title});
          lvn::HtmlExportOptions options;
          options.brightBackgrounds = input.brightBackgrounds;
-         options.title = *input.sauce && !(*input.sauce)->title.empty()
-                             ? (*input.sauce)->title
-                             : fs::path(input.path).filename().string();
+         options.title = title;
          return lvn::exportDocumentHtml(options);
        }},
       {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
@@ -40,8 +49,12 @@ const std::vector<Format>& formats() {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;
          try {
-           return lvn::encodePng(lvn::documentPictureLines(options),
-                                 lvn::PngOptions{.optimize = input.optimize});
+           const lvn::PngOptions png{.optimize = input.optimize};
+           if (input.scene != nullptr) {
+             return lvn::encodePng(lvn::cellPictureLines(input.scene->picture, input.cellRaster),
+                                   png);
+           }
+           return lvn::encodePng(lvn::documentPictureLines(options), png);
          } catch (const std::runtime_error& error) {
            throw ToolError{"cannot render " + input.path + ": " + error.what()};
          }
@@ -50,16 +63,70 @@ const std::vector<Format>& formats() {
   return table;
 }
 
+namespace {
+
+// The viewer's gray palette and plain mode, for scene art: every colour as its gray, or every
+// cell light gray on black.
+void applyLook(lvn::CellPicture& picture, const lvn::DocumentPictureOptions& options) {
+  if (options.plain) {
+    for (lvn::PictureCell& cell : picture.cells) {
+      cell.foreground = lvn::paletteColor(7);
+      cell.background = lvn::paletteColor(0);
+    }
+  }
+  if (!options.gray) return;
+  auto gray = [](std::uint32_t rgb) {
+    const std::uint32_t level =
+        (((rgb >> 16) & 0xFF) * 30 + ((rgb >> 8) & 0xFF) * 59 + (rgb & 0xFF) * 11) / 100;
+    return level << 16 | level << 8 | level;
+  };
+  for (std::uint32_t& color : picture.palette) color = gray(color);
+  for (lvn::PictureCell& cell : picture.cells) {
+    for (std::uint32_t* color : {&cell.foreground, &cell.background}) {
+      if (!lvn::isPaletteColor(*color)) *color = gray(*color);
+    }
+  }
+}
+
+std::string renderScene(const Job& job, const std::string& input, const std::string& bytes) {
+  try {
+    lvn::SceneLoadOptions load;
+    load.iceColors = job.bright;
+    lvn::SceneFile scene = lvn::loadSceneFile(bytes, fs::path(input).filename().string(), load);
+    applyLook(scene.picture, job.picture);
+    RenderInput renderInput{input, &scene.sauce,
+                            job.bright.value_or(scene.sauce && scene.sauce->iceColors()),
+                            job.trueColor, &job.picture};
+    renderInput.scene = &scene;
+    renderInput.optimize = job.optimize;
+    renderInput.cellRaster.letterSpacing = job.picture.ninthColumn ? 0 : 8;
+    renderInput.cellRaster.stretchToDos =
+        job.aspect == Aspect::kDos || (job.aspect == Aspect::kSauce && scene.picture.legacyAspect);
+    renderInput.cellRaster.scale = job.picture.scale;
+    return job.format->render(renderInput);
+  } catch (const lvn::SceneError& error) {
+    throw ToolError{"cannot render " + input + ": " + error.what};
+  } catch (const std::bad_alloc&) {
+    throw ToolError{"cannot render " + input + ": out of memory"};
+  }
+}
+
+}  // namespace
+
 bool renderOne(const Job& job, const std::string& input, const std::string& output) {
   try {
     const std::string bytes = readWholeFile(input);
+    if (!job.asPack) {
+      writeFileAtomically(output, renderScene(job, input, bytes));
+      return true;
+    }
     const std::optional<lvn::SauceRecord> sauce = lvn::readSauce(bytes);
     std::string rendered;
     try {
       lvn::loadAnsiText(bytes);
-      const RenderInput renderInput{
-          input,         &sauce,       job.bright.value_or(sauce && sauce->iceColors()),
-          job.trueColor, &job.picture, job.optimize};
+      RenderInput renderInput{input, &sauce, job.bright.value_or(sauce && sauce->iceColors()),
+                              job.trueColor, &job.picture};
+      renderInput.optimize = job.optimize;
       rendered = job.format->render(renderInput);
       lvn::releaseDocument();
     } catch (const lvn::RuntimeErrorReport& report) {
@@ -74,7 +141,28 @@ bool renderOne(const Job& job, const std::string& input, const std::string& outp
   }
 }
 
-int printInfo(const std::vector<std::string>& inputs) {
+namespace {
+
+// How the file is read as scene art: format, size, cell and font, and any stand-in.
+std::string describeScene(const std::string& input, const std::string& bytes) {
+  try {
+    const lvn::SceneFile scene = lvn::loadSceneFile(bytes, fs::path(input).filename().string());
+    const lvn::CellPicture& picture = scene.picture;
+    std::string text = "  read as " + std::string(lvn::sceneFormatName(scene.format)) + ": " +
+                       std::to_string(picture.columns) + " x " + std::to_string(picture.rows) +
+                       " cells of " + std::to_string(picture.letterSpacing == 9 ? 9 : 8) + " x " +
+                       std::to_string(picture.glyphHeight()) + " pixels" +
+                       (picture.font ? ", font " + picture.font->name : std::string()) + "\n";
+    for (const std::string& note : scene.notes) text += "  note: " + note + "\n";
+    return text;
+  } catch (const lvn::SceneError& error) {
+    return "  cannot be read as scene art: " + error.what + "\n";
+  }
+}
+
+}  // namespace
+
+int printInfo(const std::vector<std::string>& inputs, bool asPack) {
   int status = 0;
   for (const std::string& input : inputs) {
     try {
@@ -83,6 +171,7 @@ int printInfo(const std::vector<std::string>& inputs) {
       // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
       std::cout << input
                 << (sauce ? '\n' + lvn::describeSauce(*sauce) : std::string(": no SAUCE record\n"));
+      if (!asPack) std::cout << describeScene(input, bytes);
     } catch (const ToolError& error) {
       std::cerr << "lvn-render: " << error.what << "\n";
       status = 1;

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/cell_raster.h"
 #include "scene/document_picture.h"
 #include "scene/sauce.h"
+#include "scene/scene_file.h"
 
 namespace lvn::tools {
 
@@ -20,6 +22,8 @@ struct RenderInput {
   bool brightBackgrounds;  // bit 7 as bright backgrounds rather than blinking
   bool trueColor;
   const lvn::DocumentPictureOptions* picture;  // png
+  const lvn::SceneFile* scene = nullptr;       // the file read as scene art; null: as the pack
+  lvn::CellRasterOptions cellRaster{};         // png of scene art
   bool optimize = false;                       // png: smallest files, slowest
 };
 
@@ -32,8 +36,13 @@ struct Format {
 
 const std::vector<Format>& formats();
 
+// How a picture drawn for tall DOS pixels is shown.
+enum class Aspect { kSauce, kDos, kSquare };
+
 struct Job {
   const Format* format = nullptr;
+  bool asPack = false;  // read files as the pack's viewer does, not as scene art
+  Aspect aspect = Aspect::kSauce;
   std::optional<bool> bright;  // set by --blink or --bright
   bool trueColor = true;
   lvn::DocumentPictureOptions picture;
@@ -43,7 +52,7 @@ struct Job {
 // Renders one file; a failure is reported on standard error and gives false.
 bool renderOne(const Job& job, const std::string& input, const std::string& output);
 
-// Prints each file's SAUCE record; 1 when any file could not be read.
-int printInfo(const std::vector<std::string>& inputs);
+// Prints each file's SAUCE record and how it is read; 1 when any file could not be read.
+int printInfo(const std::vector<std::string>& inputs, bool asPack = false);
 
 }  // namespace lvn::tools
