@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "picture/raster/scene_fonts.h"
 #include "scene/format_common.h"
 
 namespace lvn {
@@ -69,6 +70,16 @@ void readCompressedRow(ByteReader& reader, CellPicture& picture, int row, const 
   }
 }
 
+// An XBin without a font of its own is shown in the text mode its font height picks: the
+// BIOS's 8-line (80 x 50) or 14-line (EGA) font, else the 16-line one.
+std::optional<CellFont> builtInFont(int height) {
+  static const std::optional<CellFont> kFont8 = sceneFontForName("IBM VGA50").font;
+  static const std::optional<CellFont> kFont14 = sceneFontForName("IBM EGA").font;
+  if (height == 8) return kFont8;
+  if (height == 14) return kFont14;
+  return std::nullopt;
+}
+
 }  // namespace
 
 CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRecord>&) {
@@ -109,6 +120,8 @@ CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRec
     const std::string_view bytes =
         reader.take(static_cast<std::size_t>(glyphs) * fontHeight, "the font");
     font = readFont(bytes, fontHeight, glyphs);
+  } else {
+    font = builtInFont(fontHeight);
   }
 
   // Each cell takes at least 2 bytes raw, and a compressed row at least 3 bytes for every 64

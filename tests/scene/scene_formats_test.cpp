@@ -154,6 +154,14 @@ std::vector<LoadCase> loadCases() {
                     {0, 1, vga('b', 12, 1, true)},
                     {1, 1, vga('e', 'f' & 15, 'f' >> 4 & 7)}},
                    [](const CellPicture& p) { EXPECT_FALSE(p.font); }});
+  cases.push_back({"XBinWithoutFontTakesTheBiosFontOfItsHeight",
+                   loadXBinScene,
+                   xbin(1, 1, 8, 0, "a\x07"),
+                   std::nullopt,
+                   1,
+                   1,
+                   {{0, 0, vga('a', 7, 0)}},
+                   [](const CellPicture& p) { EXPECT_EQ(p.glyphHeight(), 8); }});
   cases.push_back({"XBinCompressionAllFourRuns",
                    loadXBinScene,
                    xbin(8, 1, 16, 0x04,
