@@ -139,7 +139,8 @@ CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRec
   picture = blankCellPicture(columns, rows);
   if (hasPalette) picture.palette = palette;
   picture.font = std::move(font);
-  const XBinLook look{(flags & kNonBlinkFlag) != 0, font512 && picture.font.has_value()};
+  // 512 glyphs only with a font of 512 glyphs in the file.
+  const XBinLook look{(flags & kNonBlinkFlag) != 0, font512 && (flags & kFontFlag) != 0};
   for (int row = 0; row < rows; ++row) {
     if ((flags & kCompressFlag) != 0) {
       readCompressedRow(reader, picture, row, look);

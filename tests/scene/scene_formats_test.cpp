@@ -162,6 +162,13 @@ std::vector<LoadCase> loadCases() {
                    1,
                    {{0, 0, vga('a', 7, 0)}},
                    [](const CellPicture& p) { EXPECT_EQ(p.glyphHeight(), 8); }});
+  cases.push_back({"XBin512FlagWithoutAFontIs256Glyphs",
+                   loadXBinScene,
+                   xbin(1, 1, 8, 0x10, "A\x0c"),
+                   std::nullopt,
+                   1,
+                   1,
+                   {{0, 0, vga('A', 12, 0)}}});
   cases.push_back({"XBinCompressionAllFourRuns",
                    loadXBinScene,
                    xbin(8, 1, 16, 0x04,
