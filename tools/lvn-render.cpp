@@ -30,6 +30,8 @@ std::string usage() {
   std::string text =
       "usage: lvn-render FILE... [--format FORMAT] [-o OUT | -o DIR/] [-j N]\n"
       "                  [--colors 16|24] [--blink | --bright] [--as-pack]\n"
+      "       lvn-render FILE|FOLDER... | --files-from LIST [-0] -o DIR/ [--shard K/N]\n"
+      "                  [--skip-existing] [--failed-list FILE] [-j N] [options]\n"
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
@@ -38,7 +40,11 @@ std::string usage() {
       "each FILE is loaded as the menu's viewer would and rows 1 to the last row of the\n"
       "document are written. One FILE goes to OUT or standard output; with -o DIR/ (or\n"
       "several files) each FILE goes to DIR/NAME plus the format's extension. A file that\n"
-      "fails is reported and skipped; the status is 1 when any failed.\n";
+      "fails is reported and skipped; the status is 1 when any failed.\n"
+      "A FOLDER stands for its art files (.ans .asc .bin .xb .diz .nfo .txt ...) at any\n"
+      "depth, and its tree is mirrored under DIR/; named files keep their places under the\n"
+      "deepest folder that holds them all. Where two would give one output, the full names\n"
+      "are kept (NAME.ANS.png).\n";
   for (const Format& format : formats()) {
     text += "  --format " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
             std::string(format.help) + "\n";
@@ -58,7 +64,14 @@ std::string usage() {
       "  --no-ninth-column  (png) 8-pixel cells, whatever SAUCE says\n"
       "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
       "  --optimize     (png) the smallest files zlib makes, about 10 times slower\n"
-      "  -j N           render in N processes at once\n"
+      "  -j N           render in N processes at once, each taking the next file\n"
+      "  --files-from LIST  also the files named in LIST, one a line ('-': standard input)\n"
+      "  -0, --null     the names in LIST (and --failed-list) are separated by NUL\n"
+      "  --shard K/N    only part K of N (1 to N; 0 stands for N) of the sorted files, so\n"
+      "                 N machines split the work with no coordination\n"
+      "  --skip-existing  leave outputs that are already there (resumes a stopped run)\n"
+      "  --failed-list FILE  write the names of the files that failed to FILE\n"
+      "  --no-progress  no progress line (there is none unless standard error is a terminal)\n"
       "  --info         print each file's SAUCE title, author, group, date and flags\n";
   return text;
 }
@@ -129,15 +142,40 @@ int parseJobs(lvn::tools::Arguments& args) {
   return jobs;
 }
 
+// Options that only batches take.
+struct BatchArguments {
+  std::optional<std::string> filesFrom;
+  std::optional<lvn::tools::Shard> shard;
+  lvn::tools::BatchOptions options;
+  bool any() const { return filesFrom || shard || options.skipExisting || options.failedList; }
+};
+
+BatchArguments parseBatch(lvn::tools::Arguments& args, int jobs) {
+  BatchArguments batch;
+  batch.filesFrom = args.value("--files-from");
+  batch.options.nulSeparated = args.flag("-0") || args.flag("--null");
+  if (const std::optional<std::string> shard = args.value("--shard")) {
+    batch.shard = lvn::tools::parseShard(*shard);
+  }
+  batch.options.skipExisting = args.flag("--skip-existing");
+  batch.options.failedList = args.value("--failed-list");
+  batch.options.progress = !args.flag("--no-progress") && isatty(STDERR_FILENO) != 0;
+  batch.options.jobs = jobs;
+  return batch;
+}
+
 int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
-                      const std::string& directory, int jobs) {
+                      const std::string& directory, const BatchArguments& batch) {
   std::error_code error;
   fs::create_directories(directory, error);
   if (!fs::is_directory(directory, error)) {
     throw ToolError{"cannot write to " + directory + ": not a folder that can be made"};
   }
-  const std::vector<std::string> outputs = lvn::tools::batchOutputs(job, inputs, directory);
-  return lvn::tools::renderAll(job, inputs, outputs, jobs) ? 0 : 1;
+  bool failed = false;
+  std::vector<lvn::tools::BatchItem> items = lvn::tools::planBatch(job, inputs, directory, failed);
+  if (batch.shard) items = lvn::tools::shardOf(items, *batch.shard);
+  const lvn::tools::BatchSummary summary = lvn::tools::renderBatch(job, items, batch.options);
+  return failed || summary.failed > 0 ? 1 : 0;
 }
 
 int run(int argc, char** argv) {
@@ -156,14 +194,26 @@ int run(int argc, char** argv) {
   parseFormat(args, job);
   parsePicture(args, job);
   const int jobs = parseJobs(args);
+  const BatchArguments batch = parseBatch(args, jobs);
   const std::optional<std::string> output = args.value("-o");
-  const std::vector<std::string> inputs = args.positional();
-  if (inputs.empty()) throw UsageError{"no input file"};
+  std::vector<std::string> inputs = args.positional();
+  if (batch.filesFrom) {
+    const std::vector<std::string> listed =
+        lvn::tools::readNameList(*batch.filesFrom, batch.options.nulSeparated);
+    inputs.insert(inputs.end(), listed.begin(), listed.end());
+  }
+  if (inputs.empty() && !batch.filesFrom) throw UsageError{"no input file"};
   if (info) return lvn::tools::printInfo(inputs, job.asPack);
 
   std::error_code error;
-  const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
-  if (toDirectory) return renderToDirectory(job, inputs, *output, jobs);
+  const bool toDirectory =
+      output && !output->empty() && (output->back() == '/' || fs::is_directory(*output, error));
+  if (toDirectory) return renderToDirectory(job, inputs, *output, batch);
+  if (batch.any())
+    throw UsageError{"--files-from, --shard, --skip-existing and --failed-list need -o DIR/"};
+  for (const std::string& input : inputs) {
+    if (fs::is_directory(input, error)) throw UsageError{"a folder (" + input + ") needs -o DIR/"};
+  }
   if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
   if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
     throw UsageError{"a PNG is not written to a terminal; use -o FILE.png or a pipe"};

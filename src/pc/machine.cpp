@@ -27,7 +27,7 @@ Machine makePoweredOn() {
   Machine m;
   loadPowerOnPalette(m);
   m.keyboardVector = systemKeyboardHandler;
-  m.clockStart = std::chrono::steady_clock::now();
+  m.clockStart = m.hostClock();
   return m;
 }
 
@@ -67,15 +67,16 @@ bool deliverOneKeyEvent() {
 
 using Seconds = std::chrono::duration<double>;
 
+// The first moment of a frame: framesElapsed() at that moment gives the frame itself.
 std::chrono::steady_clock::time_point timeOfFrame(const Machine& m, std::uint64_t frame) {
-  auto offset = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+  auto offset = std::chrono::ceil<std::chrono::steady_clock::duration>(
       Seconds(static_cast<double>(frame) / kFramesPerSecond));
-  return m.clockStart + offset;
+  return m.clockStart + offset + std::chrono::steady_clock::duration(1);
 }
 
 std::uint64_t framesElapsed(const Machine& m, std::chrono::steady_clock::time_point now) {
   double seconds = Seconds(now - m.clockStart).count();
-  return static_cast<std::uint64_t>(std::floor(seconds * kFramesPerSecond));
+  return static_cast<std::uint64_t>(std::max(0.0, std::floor(seconds * kFramesPerSecond)));
 }
 
 bool anyBlinkingCellShown(const Machine& m) {
@@ -93,7 +94,9 @@ void presentIfNeeded(Machine& m) {
   }
 }
 
-void advanceClockTo(Machine& m, std::uint64_t frame) {
+// Moves the clock to `frame`. A frame that is not the latest one due is not shown: the program
+// still sees its retrace, and the screen is shown once the clock has caught up.
+void advanceClockTo(Machine& m, std::uint64_t frame, bool show = true) {
   if (frame <= m.frameCount) return;
   std::uint64_t oldPhase = m.frameCount / kBlinkHalfPeriodFrames;
   m.frameCount = frame;
@@ -101,16 +104,49 @@ void advanceClockTo(Machine& m, std::uint64_t frame) {
   if (m.frameCount / kBlinkHalfPeriodFrames != oldPhase && anyBlinkingCellShown(m)) {
     m.needsPresent = true;
   }
-  presentIfNeeded(m);
+  if (show) presentIfNeeded(m);
 }
 
-// Moves the clock to the frame that is due, or for a catching-up front-end a short backlog
-// one frame at a time.
-void advanceClockToDue(Machine& m, std::uint64_t due) {
-  if (m.catchUpLateFrames && due > m.frameCount + 1 && due - m.frameCount <= kMaxCatchUpFrames) {
-    due = m.frameCount + 1;
+// Hands the timed keys whose frame has come to the keyboard controller; true when any was.
+bool takeDueTimedKeys(Machine& m) {
+  bool any = false;
+  while (!m.timedKeys.empty() && framesElapsed(m, m.timedKeys.front().time) <= m.frameCount) {
+    keyboardControllerInput(m.timedKeys.front().event);
+    m.timedKeys.pop_front();
+    any = true;
   }
-  advanceClockTo(m, due);
+  return any;
+}
+
+// One step towards the frame that is due for a front-end that hands out late frames one by one.
+// Input comes first: a key pressed and released while the clock was behind reaches the program
+// at its own frames, and a release never waits unread behind a backlog.
+void catchUpStep(Machine& m, std::uint64_t due) {
+  if (takeDueTimedKeys(m)) return;
+  if (due - m.frameCount > kMaxCatchUpFrames) {
+    std::uint64_t to = due;
+    if (!m.timedKeys.empty()) {
+      to = std::clamp(framesElapsed(m, m.timedKeys.front().time), m.frameCount + 1, due);
+    }
+    advanceClockTo(m, to, to == due);
+    return;
+  }
+  if (timeOfFrame(m, m.frameCount + 1) > m.inputReadUntil) {
+    // A deadline already past: the front-end reads what input is queued and does not wait.
+    const HostTime start = m.hostClock();
+    m.frontEnd->pump(start);
+    m.inputReadUntil = start;
+    if (takeDueTimedKeys(m)) return;
+  }
+  advanceClockTo(m, m.frameCount + 1, m.frameCount + 1 >= due);
+}
+
+void advanceClockToDue(Machine& m, std::uint64_t due) {
+  if (m.catchUpLateFrames) {
+    catchUpStep(m, due);
+  } else {
+    advanceClockTo(m, due);
+  }
 }
 
 }  // namespace
@@ -128,7 +164,9 @@ void attachFrontEnd(FrontEnd* frontEnd) {
   m.frontEnd = frontEnd;
   m.virtualClock = frontEnd != nullptr && frontEnd->usesVirtualClock();
   m.catchUpLateFrames = frontEnd != nullptr && frontEnd->catchesUpLateFrames();
-  m.clockStart = std::chrono::steady_clock::now();
+  m.clockStart = m.hostClock();
+  m.inputReadUntil = m.clockStart;
+  m.timedKeys.clear();
   m.frameCount = 0;
   m.needsPresent = true;
 }
@@ -244,6 +282,21 @@ void keyboardControllerInput(const KeyEvent& event) {
   }
 }
 
+void keyboardControllerInputAt(const KeyEvent& event, HostTime time) {
+  Machine& m = theMachine();
+  if (!m.catchUpLateFrames || m.virtualClock) {
+    keyboardControllerInput(event);
+    return;
+  }
+  // Keys keep the order they came in, whatever their times say.
+  if (!m.timedKeys.empty()) time = std::max(time, m.timedKeys.back().time);
+  m.timedKeys.push_back({event, time});
+}
+
+HostTime hostNow() {
+  return theMachine().hostClock();
+}
+
 void frameTick() {
   Machine& m = theMachine();
   advanceClockTo(m, m.frameCount + 1);
@@ -262,8 +315,8 @@ void yieldToMachine(WakeOn wake) {
     m.frontEnd->pump(std::nullopt);
     return;
   }
-  auto now = std::chrono::steady_clock::now();
-  std::uint64_t due = framesElapsed(m, now);
+  if (takeDueTimedKeys(m)) return;
+  std::uint64_t due = framesElapsed(m, m.hostClock());
   if (due > m.frameCount) {
     advanceClockToDue(m, due);
     return;
@@ -275,8 +328,14 @@ void yieldToMachine(WakeOn wake) {
     std::uint64_t nextPhase = (m.frameCount / kBlinkHalfPeriodFrames + 1) * kBlinkHalfPeriodFrames;
     deadline = timeOfFrame(m, nextPhase);
   }
+  if (!m.timedKeys.empty()) {
+    const auto keyDue = timeOfFrame(m, framesElapsed(m, m.timedKeys.front().time));
+    deadline = deadline ? std::min(*deadline, keyDue) : keyDue;
+  }
   m.frontEnd->pump(deadline);
-  due = framesElapsed(m, std::chrono::steady_clock::now());
+  const HostTime now = m.hostClock();
+  m.inputReadUntil = now;
+  due = framesElapsed(m, now);
   if (due > m.frameCount) advanceClockToDue(m, due);
 }
 

@@ -20,7 +20,8 @@ inline constexpr int kVideoMemorySize = kScreenRows * kScreenRowBytes;  // 4000
 // The VGA's 80x25 text mode refreshes at about 70.086 Hz.
 inline constexpr double kFramesPerSecond = 70.086;
 // A front-end that catches up late frames does so for a backlog up to half a second; a longer one
-// (a hidden page, a stopped process) is skipped at once, as a real display would.
+// (a hidden page, a stopped process) is skipped at once, as a real display would, up to the
+// first key still waiting to be delivered.
 inline constexpr std::uint64_t kMaxCatchUpFrames = 35;
 // Blinking cells spend 16 frames hidden and 16 frames shown.
 inline constexpr int kBlinkHalfPeriodFrames = 16;
@@ -45,6 +46,14 @@ struct KeyEvent {
   std::uint8_t character = 0;
   bool pressed = true;
   std::uint8_t readerScanCode = 0;
+};
+
+using HostTime = std::chrono::steady_clock::time_point;
+
+// A key seen by the host at `time`, waiting for the emulated clock to reach that moment.
+struct TimedKey {
+  KeyEvent event;
+  HostTime time;
 };
 
 struct KeyBufferEntry {
@@ -88,7 +97,12 @@ struct Machine {
   bool needsPresent = true;  // something visible changed since the last present
   bool virtualClock = false;
   bool catchUpLateFrames = false;  // see FrontEnd::catchesUpLateFrames()
-  std::chrono::steady_clock::time_point clockStart{};
+  HostTime clockStart{};
+  HostTime (*hostClock)() = &std::chrono::steady_clock::now;  // tests set a clock of their own
+  // Keys from a catching-up front-end, in the order of their times, and how far the host's
+  // input has been read: a late frame is handed out only once input up to its time is known.
+  std::deque<TimedKey> timedKeys;
+  HostTime inputReadUntil{};
 
   // Keyboard controller, interrupt vector 9 and the system handler's key buffer.
   struct PendingByte {
@@ -139,6 +153,12 @@ void systemKeyboardHandler();
 
 // Front-ends hand keys to the keyboard controller, which queues their bytes for vector 9.
 void keyboardControllerInput(const KeyEvent& event);
+// A key the host saw at `time`. For a front-end that catches up late frames it reaches the
+// keyboard controller at the frame that time belongs to, so a press held for d seconds spans
+// the frames of d seconds however late the frames are handed out; other front-ends at once.
+void keyboardControllerInputAt(const KeyEvent& event, HostTime time);
+// The host's time as the machine reads it.
+HostTime hostNow();
 
 // The place where every spinning loop gives the machine a turn: pending keyboard bytes are
 // delivered through vector 9, frames are shown, and the process sleeps when nothing can

@@ -80,8 +80,8 @@ fi
 
 expect_status 1 "missing file" "$render" "$work/absent.ans"
 contains "missing file message" "$work/err" "lvn-render: cannot read $work/absent.ans: No such file"
-expect_status 1 "directory" "$render" "$work"
-contains "directory message" "$work/err" "lvn-render: cannot read $work:"
+expect_status 2 "directory" "$render" "$work"
+contains "directory message" "$work/err" "lvn-render: a folder ($work) needs -o DIR/"
 expect_status 1 "unwritable output" "$render" "$work/ab.ans" -o "$work/no/such/dir"
 
 expect_status 2 "no arguments" "$render"
@@ -140,8 +140,8 @@ contains "missing file named" "$work/err" "cannot read $work/absent.ans"
 [ -s "$work/out2/ab.utf8.ans" ] && [ -s "$work/out2/tall.utf8.ans" ] || fail "the others are written"
 [ "$(ls -A "$work/out2" | wc -l)" -eq 2 ] || fail "nothing else is left: $(ls -A "$work/out2")"
 mkdir "$work/other" && cp "$work/ab.ans" "$work/other/ab.ans"
-expect_status 1 "two inputs of one name" "$render" "$work/ab.ans" "$work/other/ab.ans" -o "$work/out3/"
-contains "clash named" "$work/err" "skipping $work/other/ab.ans"
+expect_status 0 "two inputs of one name" "$render" "$work/ab.ans" "$work/other/ab.ans" -o "$work/out3/"
+[ -s "$work/out3/ab.utf8.ans" ] && [ -s "$work/out3/other/ab.utf8.ans" ] || fail "both kept, in their folders"
 expect_status 1 "output folder not writable" "$render" "$work/ab.ans" "$work/tall.ans" -o "$work/ab.ans/x/"
 corpus="$2/../shared/corpus/ansi"
 if [ -d "$corpus" ]; then

@@ -73,6 +73,10 @@ WindowFrontEnd::WindowFrontEnd(int scale) {
   }
   SDL_SetWindowMinimumSize(window_, kWindowWidth / 4, kWindowHeight / 4);
   SDL_StartTextInput();
+  // A test hook: a slow display, each frame taking this long to show.
+  if (const char* delay = std::getenv("LVN_TEST_PRESENT_DELAY_MS")) {
+    presentDelayMilliseconds_ = std::clamp(std::atoi(delay), 0, 1000);
+  }
   frame_ = rasterizeFrame(VideoFrame{});
 }
 
@@ -104,6 +108,7 @@ void WindowFrontEnd::present(const Machine& m) {
                     kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
   ++presentCount_;
   draw();
+  if (presentDelayMilliseconds_ > 0) SDL_Delay(static_cast<Uint32>(presentDelayMilliseconds_));
 }
 
 void WindowFrontEnd::draw() {
@@ -134,11 +139,17 @@ RgbImage WindowFrontEnd::readWindow() {
   return image;
 }
 
+HostTime WindowFrontEnd::eventTime(const SDL_Event& event) {
+  // SDL stamps an event in milliseconds when it takes it from the display server.
+  const Uint32 age = std::min<Uint32>(SDL_GetTicks() - event.common.timestamp, 1000);
+  return hostNow() - std::chrono::milliseconds(age);
+}
+
 void WindowFrontEnd::releaseHeldKeys() {
   for (KeyEvent key : held_) {
     key.pressed = false;
     key.character = 0;
-    keyboardControllerInput(key);
+    keyboardControllerInputAt(key, hostNow());
     delivered_ = true;
   }
   held_.clear();
@@ -153,7 +164,7 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      return handleKey(event.key);
+      return handleKey(event.key, eventTime(event));
     default:
       return false;
   }
@@ -169,7 +180,7 @@ void WindowFrontEnd::handleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-bool WindowFrontEnd::handleKey(const SDL_KeyboardEvent& event) {
+bool WindowFrontEnd::handleKey(const SDL_KeyboardEvent& event, HostTime time) {
   const bool down = event.type == SDL_KEYDOWN;
   const SDL_Scancode scancode = event.keysym.scancode;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
@@ -199,7 +210,7 @@ bool WindowFrontEnd::handleKey(const SDL_KeyboardEvent& event) {
     key->character = 0;
     std::erase_if(held_, [&](const KeyEvent& k) { return sameKey(k, *key); });
   }
-  keyboardControllerInput(*key);
+  keyboardControllerInputAt(*key, time);
   return true;
 }
 
@@ -231,7 +242,7 @@ void WindowFrontEnd::pump(std::optional<TimePoint> deadline) {
     if (handlePendingEvents()) return;
     int timeout = -1;
     if (deadline) {
-      const auto now = std::chrono::steady_clock::now();
+      const auto now = hostNow();
       if (now >= *deadline) return;
       const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
       timeout = static_cast<int>(std::clamp<long long>(remaining, 0, kMaxWaitMilliseconds));

@@ -37,7 +37,8 @@ class WindowFrontEnd : public FrontEnd {
   void present(const Machine& m) override;
   void pump(std::optional<TimePoint> deadline) override;
   void restore() override;
-  // A window, like a monitor, shows every retrace: a late wake still hands each frame out.
+  // A late wake still hands each frame to the program, with the keys at their own frames; the
+  // window shows the latest once caught up.
   bool catchesUpLateFrames() const override { return true; }
 
   // The picture last presented, 720 x 400, as the rasterizer made it.
@@ -51,11 +52,13 @@ class WindowFrontEnd : public FrontEnd {
   // Handles every event waiting in SDL's queue; true when a key went to the keyboard
   // controller. Throws ProgramClosed when the window was closed.
   bool handlePendingEvents();
+  // When the host saw an event (tests drive their own clock).
+  virtual HostTime eventTime(const SDL_Event& event);
 
  private:
   bool handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
-  bool handleKey(const SDL_KeyboardEvent& event);
+  bool handleKey(const SDL_KeyboardEvent& event, HostTime time);
   std::uint8_t typedCharacter();
   void draw();
   void releaseHeldKeys();
@@ -68,6 +71,7 @@ class WindowFrontEnd : public FrontEnd {
   bool swallowEnterUp_ = false;
   bool delivered_ = false;
   int presentCount_ = 0;
+  int presentDelayMilliseconds_ = 0;
 };
 
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(int scale);
