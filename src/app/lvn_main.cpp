@@ -17,9 +17,12 @@
 
 #include "app/demo_pack.h"
 #include "app/version.h"
+#include "app/window_program.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
+#ifdef LVN_WINDOW_PROGRAM
 #include "frontends/window/window_frontend.h"
+#endif
 #include "pc/console.h"
 #include "pc/frontend.h"
 #include "pc/machine.h"
@@ -156,7 +159,9 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+#ifdef LVN_WINDOW_PROGRAM
     if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
+#endif
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -226,17 +231,40 @@ std::unique_ptr<lvn::FrontEnd> makeFrontEnd(const Options& options) {
   switch (options.display) {
     case Display::script:
       return lvn::makeHeadlessFrontEnd(options.scriptPath);
+#ifdef LVN_WINDOW_PROGRAM
     case Display::window:
       return lvn::makeWindowFrontEnd(options.scale);
+#endif
     default:
       return lvn::makeTerminalFrontEnd();
   }
 }
 
+#ifndef LVN_WINDOW_PROGRAM
+// lvn becomes the window program, with the same arguments and --window when the window was
+// chosen for want of a terminal; returns only when it cannot.
+int becomeWindowProgram(int argc, char** argv) {
+  const auto program = lvn::findWindowProgram(lvn::currentExecutable());
+  if (program.empty()) {
+    std::cerr << "lvn: cannot open a window: " << lvn::kWindowProgramName << " is not installed ("
+              << lvn::kWindowProgramDirectory << " beside the program's bin directory)\n";
+    return kUsageStatus;
+  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--window") == args.end()) {
+    args.insert(args.begin(), "--window");
+  }
+  const std::string problem = lvn::startWindowProgram(program, args);
+  std::cerr << "lvn: " << problem << "\n";
+  return kUsageStatus;
+}
+#endif
+
 // The demo pack copied into a fresh directory that lvn runs in; false (and said why) when it
 // cannot be.
 bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
-  const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+  const auto pack =
+      lvn::findDemoPack(lvn::programForFiles(lvn::currentExecutable()), LVN_DEMO_FALLBACK);
   if (pack.empty()) {
     std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
               << "/lvn.dat beside the program's bin directory)\n";
@@ -259,6 +287,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   if (!expandFiles(options.files, files)) return kUnreadableStatus;
   if (!chooseDisplay(options)) return kUsageStatus;
+#ifndef LVN_WINDOW_PROGRAM
+  if (options.display == Display::window) return becomeWindowProgram(argc, argv);
+#endif
 
   lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
