@@ -16,6 +16,11 @@
   const panel = document.getElementById('panel');
   const message = document.getElementById('message');
   const again = document.getElementById('again');
+  const keyBar = document.getElementById('keys');
+  const helpBox = document.getElementById('help');
+  // Touch screens get the key bar: arrows, pages, Home, End, Enter, Esc, F3, F4 and help.
+  const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  keyBar.hidden = !touchScreen;
 
   // What the page knows of the running program; read by the page's tests as well.
   const state = {
@@ -29,6 +34,7 @@
     videoMemory: null, // the 4000 bytes behind the frame last handed over
     module: null, // the running program's module (its file system is module.FS)
     keyLog: [], // [type, code, time] of the latest key events the program was given
+    help: false, // the key help is shown over the picture
   };
 
   function logKey(type, code, time) {
@@ -84,11 +90,24 @@
     // `time` is when the key went down or up (the event's own time stamp): the program puts
     // it at the frame of that moment, however late it gets to read it.
     key(event, pressed) {
-      if (pressed) this.held.add(event.code);
-      else this.held.delete(event.code);
-      const time = event.timeStamp;
-      this.keys.push({ code: event.code, key: event.key, pressed, control: event.ctrlKey, time });
-      logKey(pressed ? 'down' : 'up', event.code, time);
+      this.push(event.code, event.key, pressed, event.ctrlKey, event.timeStamp);
+    }
+    push(code, key, pressed, control, time) {
+      if (pressed) this.held.add(code);
+      else this.held.delete(code);
+      this.keys.push({ code, key, pressed, control, time });
+      logKey(pressed ? 'down' : 'up', code, time);
+      this.wakeUp();
+    }
+    // A press and its release `hold` ms later; `time` may lie ahead, the program waits for it.
+    tap(code, key, time, hold = 0) {
+      this.push(code, key, true, false, time);
+      this.push(code, key, false, false, time + hold);
+    }
+    // A pointer's action for the program: "Click" with "column,row", "Drop" with a path.
+    action(code, argument, time) {
+      this.keys.push({ code, key: argument, pressed: true, control: false, time });
+      logKey('action', code, time);
       this.wakeUp();
     }
     // Focus went elsewhere: the keys still held will never report their release here.
@@ -124,16 +143,183 @@
     if (!again.hidden) again.focus();
   }
 
+  // The canvas in the room the page has (the key bar below it on touch screens): 4:3 like the
+  // monitor, at a whole multiple of the frame's width when that fills most of the room, else
+  // as large as fits; image-rendering keeps the pixels sharp either way.
   function fitCanvas() {
-    // 4:3 like the monitor; whole multiples of the frame's width where the window allows.
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = window.innerWidth * ratio;
-    const roomHeight = window.innerHeight * ratio;
-    let width = Math.min(roomWidth, (roomHeight * 4) / 3);
+    const view = window.visualViewport;
+    const roomWidth = (view ? view.width : document.documentElement.clientWidth) * ratio;
+    const barHeight = keyBar.hidden ? 0 : keyBar.getBoundingClientRect().height;
+    const roomHeight = ((view ? view.height : document.documentElement.clientHeight) - barHeight) * ratio;
+    let width = Math.max(1, Math.min(roomWidth, (roomHeight * 4) / 3));
     const whole = Math.floor(width / kFrameWidth);
-    if (whole >= 1) width = whole * kFrameWidth;
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${(width * 3) / 4 / ratio}px`;
+    if (whole >= 1 && whole * kFrameWidth * 3 >= width * 2) width = whole * kFrameWidth;
+    canvas.style.width = `${Math.floor(width) / ratio}px`;
+    canvas.style.height = `${Math.floor((width * 3) / 4) / ratio}px`;
+  }
+
+  // ---- the pointer: clicks, taps, the wheel, swipes, dropped files --------------------------
+
+  // The screen cell (1-based column and row) under a point of the page.
+  function cellAt(x, y) {
+    const rect = canvas.getBoundingClientRect();
+    const column = Math.floor(((x - rect.left) / rect.width) * 80) + 1;
+    const row = Math.floor(((y - rect.top) / rect.height) * 25) + 1;
+    return [Math.min(80, Math.max(1, column)), Math.min(25, Math.max(1, row))];
+  }
+
+  function running() {
+    return host && state.phase === 'running';
+  }
+
+  function click(x, y, time) {
+    if (!running() || hideHelp()) return;
+    const [column, row] = cellAt(x, y);
+    host.action('Click', `${column},${row}`, time);
+  }
+
+  // One notch of a wheel scrolls three rows, as terminals do.
+  const kRowsPerNotch = 3;
+  const kPixelsPerNotch = 100;
+  const kTapSpacing = 45; // ms, three frames
+  let wheelPixels = 0;
+  canvas.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    if (!running()) return;
+    const scale = event.deltaMode === 1 ? kPixelsPerNotch / 3 : event.deltaMode === 2 ? 800 : 1;
+    wheelPixels += event.deltaY * scale;
+    const notches = Math.trunc(wheelPixels / kPixelsPerNotch);
+    wheelPixels -= notches * kPixelsPerNotch;
+    // Taps three frames apart: each finds the program ready for the next.
+    const code = notches > 0 ? 'ArrowDown' : 'ArrowUp';
+    for (let i = 0; i < Math.abs(notches) * kRowsPerNotch; i++) {
+      host.tap(code, code, event.timeStamp + i * kTapSpacing);
+    }
+  }, { passive: false });
+
+  // A finger: a tap picks what is under it; moving up or down holds Down or Up for as long as
+  // it moves (the picture follows the finger), and a flick at the end pages.
+  const kSwipeStart = 12; // CSS pixels before a touch counts as a swipe
+  const kStill = 120; // ms without movement that let the held key go
+  const kFlickSpeed = 1.0; // CSS pixels a millisecond
+  const touch = { id: null, x: 0, y: 0, start: 0, swiping: false, held: null, moves: [], timer: null };
+
+  function holdSwipeKey(code, time) {
+    if (touch.held === code) return;
+    if (touch.held) host.push(touch.held, touch.held, false, false, time);
+    touch.held = code;
+    if (code) host.push(code, code, true, false, time);
+  }
+
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    event.preventDefault();
+    if (touch.id !== null) return;
+    canvas.setPointerCapture(event.pointerId);
+    Object.assign(touch, { id: event.pointerId, x: event.clientX, y: event.clientY,
+      start: event.timeStamp, swiping: false, held: null, moves: [[event.timeStamp, event.clientY]] });
+    clearInterval(touch.timer);
+    touch.timer = setInterval(() => {
+      const last = touch.moves[touch.moves.length - 1];
+      if (touch.held && last && performance.now() - last[0] > kStill) holdSwipeKey(null, performance.now());
+    }, 40);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.pointerId !== touch.id) return;
+    event.preventDefault();
+    const dy = event.clientY - touch.y;
+    if (!touch.swiping && Math.hypot(event.clientX - touch.x, dy) < kSwipeStart) return;
+    touch.swiping = true;
+    const last = touch.moves[touch.moves.length - 1];
+    touch.moves.push([event.timeStamp, event.clientY]);
+    if (touch.moves.length > 8) touch.moves.shift();
+    const step = event.clientY - last[1];
+    if (step !== 0 && running()) holdSwipeKey(step < 0 ? 'ArrowDown' : 'ArrowUp', event.timeStamp);
+  });
+  function endTouch(event, cancelled) {
+    if (event.pointerId !== touch.id) return;
+    clearInterval(touch.timer);
+    touch.id = null;
+    if (!running()) return;
+    if (touch.held) holdSwipeKey(null, event.timeStamp);
+    if (cancelled) return;
+    if (!touch.swiping) {
+      click(event.clientX, event.clientY, event.timeStamp);
+      return;
+    }
+    const recent = touch.moves.filter(([time]) => event.timeStamp - time < 100);
+    if (recent.length >= 2) {
+      const [t0, y0] = recent[0];
+      const speed = (event.clientY - y0) / Math.max(1, event.timeStamp - t0);
+      if (Math.abs(speed) >= kFlickSpeed) {
+        // Two frames after the last row, held for one: the viewer is free to take it.
+        const code = speed < 0 ? 'PageDown' : 'PageUp';
+        host.tap(code, code, event.timeStamp + 30, 15);
+      }
+    }
+  }
+  canvas.addEventListener('pointerup', (event) => endTouch(event, false));
+  canvas.addEventListener('pointercancel', (event) => endTouch(event, true));
+  // The mouse picks with a click; a finger's tap was handled above.
+  canvas.addEventListener('click', (event) => {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') return;
+    click(event.clientX, event.clientY, event.timeStamp);
+  });
+
+  // A file dropped onto the page goes into the program's file system and is shown in the viewer.
+  let drops = 0;
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (!file || !running() || !state.module) return;
+    const runHost = host;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (host !== runHost || !running()) return;
+    const path = `/dropped-${++drops}-${file.name.replace(/[^A-Za-z0-9._-]/g, '_')}`.slice(0, 200);
+    state.module.FS.writeFile(path, bytes);
+    host.action('Drop', path, performance.now());
+  });
+
+  // ---- the key bar on touch screens --------------------------------------------------------
+
+  for (const button of keyBar.querySelectorAll('button[data-code]')) {
+    const code = button.dataset.code;
+    const release = (event) => {
+      if (button.dataset.down !== '1') return;
+      button.dataset.down = '';
+      if (running()) host.push(code, code, false, false, event.timeStamp);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (!running() || hideHelp()) return;
+      button.setPointerCapture(event.pointerId);
+      button.dataset.down = '1';
+      host.push(code, code, true, false, event.timeStamp);
+    });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+  document.getElementById('help-key').addEventListener('click', () => showHelp());
+  helpBox.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    hideHelp();
+  });
+
+  // ---- key help: ? or F1 shows it over the picture, any key hides it -------------------------
+
+  const swallowed = new Set(); // keys whose press hid the help: their release goes nowhere
+  function showHelp() {
+    helpBox.hidden = false;
+    state.help = true;
+  }
+  function hideHelp() {
+    if (helpBox.hidden) return false;
+    helpBox.hidden = true;
+    state.help = false;
+    return true;
   }
 
   function claimsKey(event) {
@@ -141,13 +327,25 @@
   }
 
   window.addEventListener('keydown', (event) => {
-    if (!host || state.phase !== 'running') return;
+    if (!running()) return;
     if (claimsKey(event)) event.preventDefault();
+    if (!helpBox.hidden) {
+      hideHelp();
+      swallowed.add(event.code);
+      return;
+    }
+    if (swallowed.has(event.code)) return; // auto-repeat of the key that hid the help
+    if (event.code === 'F1' || event.key === '?') {
+      showHelp();
+      swallowed.add(event.code);
+      return;
+    }
     host.key(event, true);
   });
   window.addEventListener('keyup', (event) => {
-    if (!host || state.phase !== 'running') return;
+    if (!running()) return;
     if (claimsKey(event)) event.preventDefault();
+    if (swallowed.delete(event.code)) return;
     host.key(event, false);
   });
   window.addEventListener('blur', () => host && host.releaseAll());
@@ -155,6 +353,9 @@
     if (document.hidden && host) host.releaseAll();
   });
   window.addEventListener('resize', fitCanvas);
+  window.addEventListener('orientationchange', fitCanvas);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fitCanvas);
+  new ResizeObserver(fitCanvas).observe(document.documentElement);
 
   function packUrl() {
     const asked = new URLSearchParams(window.location.search).get('pack');

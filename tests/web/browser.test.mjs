@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { extname, join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { KnownDevices } from 'puppeteer-core';
 
 const nativeBuild = process.env.LVN_BUILD;
 const webBuild = process.env.LVN_WEB_BUILD;
@@ -96,6 +96,26 @@ async function openPage(query = '') {
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
   await page.waitForFunction(() => window.lvnPage && window.lvnPage.presents > 0, { timeout: 10000 });
   return page;
+}
+
+// The page on an emulated phone, upright or on its side.
+async function openPhonePage(landscape, query = '') {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  const phone = KnownDevices['iPhone 12'];
+  await page.emulate(landscape ? KnownDevices['iPhone 12 landscape'] : phone);
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html${query}`);
+  await page.waitForFunction(() => window.lvnPage && window.lvnPage.presents > 0, { timeout: 10000 });
+  return page;
+}
+
+// The middle of screen cell (column, row), 1-based, in the page's CSS pixels.
+async function cellPoint(page, column, row) {
+  const rect = await page.$eval('#screen', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return [rect.left + ((column - 0.5) / 80) * rect.width, rect.top + ((row - 0.5) / 25) * rect.height];
 }
 
 const videoMemory = (page) =>
@@ -339,6 +359,135 @@ test('taps and holds move the rows they lasted, also when drawing is slow', asyn
     await page.close();
   }
 });
+
+test('the mouse: a click opens a menu item, the wheel scrolls 3 rows a notch, ? shows the keys',
+  async () => {
+    const page = await openPage('?pack=long.dat');
+    await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+    // Contributors, the second item, on row 5 from column 54.
+    await page.mouse.click(...(await cellPoint(page, 60, 5)));
+    await waitForScreen(page, shotsOfMenu('contributors.bin'), 'Contributors after a click');
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, shotsOfMenu('back.bin'), 'back in the menu');
+    // A click beside the items does nothing.
+    await page.mouse.click(...(await cellPoint(page, 10, 5)));
+    await sleep(300);
+    assert.ok((await videoMemory(page)).equals(shotsOfMenu('back.bin')), 'a click off the items acted');
+    // Zorvath's Picks (row 15), then its first entry (row 5): the long piece.
+    await page.mouse.click(...(await cellPoint(page, 56, 15)));
+    await sleep(300);
+    await page.mouse.click(...(await cellPoint(page, 56, 5)));
+    await waitForScreen(page, shotsOfSelection('held0.bin'), 'the long piece after two clicks');
+    const [x, y] = await cellPoint(page, 40, 12);
+    await page.mouse.move(x, y);
+    for (const [deltaY, row] of [[100, 4], [100, 7], [300, 16], [-100, 13], [-500, 1]]) {
+      await page.mouse.wheel({ deltaY });
+      for (let i = 0; i < 40 && (await topRow(page)) !== row; i++) await sleep(25);
+      assert.equal(await topRow(page), row, `after a wheel turn of ${deltaY}`);
+    }
+    // ? shows the key help over the picture; the next key hides it and goes no further.
+    await page.keyboard.type('?');
+    assert.ok(await page.$eval('#help', (help) => !help.hidden), 'no key help after ?');
+    await page.keyboard.press('ArrowDown');
+    assert.ok(await page.$eval('#help', (help) => help.hidden), 'the key help stayed');
+    await page.keyboard.press('F1');
+    assert.equal(await page.evaluate(() => window.lvnPage.help), true, 'no key help after F1');
+    await page.keyboard.press('Escape');
+    await sleep(300);
+    assert.equal(await topRow(page), 1, 'a key that hid the help reached the program');
+    await page.close();
+  });
+
+test('a file dropped onto the page is shown in the viewer', async () => {
+  const page = await openPage();
+  await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+  await page.waitForFunction(() => window.lvnPage.module !== null);
+  await page.evaluate(() => {
+    const art = '\x1b[1;33mDropped onto the page\x1b[0m\r\n';
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([art], 'mine.ans'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+  });
+  const text = 'Dropped onto the page';
+  await page.waitForFunction((want) => {
+    const video = window.lvnPage.videoMemory;
+    let row = '';
+    for (let i = 0; i < want.length; i++) row += String.fromCharCode(video[2 * i]);
+    return row === want;
+  }, { timeout: 5000 }, text);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, shotsOfMenu('menu.bin'), 'the menu after the dropped file');
+  await page.close();
+});
+
+for (const landscape of [false, true]) {
+  test(`a phone ${landscape ? 'on its side' : 'upright'}: the screen fits, crisp, taps, swipes and the key bar work`,
+    async () => {
+      const page = await openPhonePage(landscape, '?pack=long.dat');
+      await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
+      await sleep(200);
+      const geometry = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        const bar = document.getElementById('keys').getBoundingClientRect();
+        const style = getComputedStyle(document.getElementById('screen'));
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+          height: r.height, barTop: bar.top, barBottom: bar.bottom, barHidden: document.getElementById('keys').hidden,
+          innerWidth, innerHeight, ratio: devicePixelRatio, rendering: style.imageRendering };
+      });
+      console.log(`phone ${landscape ? 'landscape' : 'portrait'}: ${JSON.stringify(geometry)}`);
+      const { left, top, right, bottom, width, height, innerWidth, innerHeight } = geometry;
+      assert.ok(left >= 0 && top >= 0 && right <= innerWidth + 0.5 && bottom <= innerHeight + 0.5,
+        'the canvas leaves the screen');
+      assert.ok(!geometry.barHidden && geometry.barTop >= bottom - 0.5 && geometry.barBottom <= innerHeight + 0.5,
+        'the key bar is missing, over the picture or off the screen');
+      assert.ok(Math.abs(width / height - 4 / 3) < 0.02, `the canvas is ${width} x ${height}, not 4:3`);
+      assert.ok(width >= innerWidth * 0.95 || height >= (innerHeight - (geometry.barBottom - geometry.barTop)) * 0.9,
+        `the canvas (${width} x ${height}) uses little of the screen`);
+      assert.equal(geometry.rendering, 'pixelated');
+
+      // A tap on Contributors opens it; the key bar's Esc leaves it.
+      await page.touchscreen.tap(...(await cellPoint(page, 60, 5)));
+      await waitForScreen(page, shotsOfMenu('contributors.bin'), 'Contributors after a tap');
+      await page.tap('#keys button[data-code="Escape"]');
+      await waitForScreen(page, shotsOfMenu('back.bin'), 'the menu after the on-screen Esc');
+      // Zorvath's Picks and the first entry by taps, then the finger scrolls.
+      await page.touchscreen.tap(...(await cellPoint(page, 56, 15)));
+      await sleep(300);
+      await page.touchscreen.tap(...(await cellPoint(page, 56, 5)));
+      await waitForScreen(page, shotsOfSelection('held0.bin'), 'the long piece after two taps');
+      const [x, y] = await cellPoint(page, 40, 20);
+      const finger = await page.touchscreen.touchStart(x, y);
+      for (let i = 1; i <= 10; i++) {
+        await finger.move(x, y - i * 8);
+        await sleep(40);
+      }
+      await sleep(400); // the finger rests: the scrolling stops
+      const rested = await topRow(page);
+      await sleep(300);
+      assert.equal(await topRow(page), rested, 'the view moved on while the finger rested');
+      await finger.end();
+      assert.ok(rested > 1, 'moving the finger up did not scroll');
+      // The key bar's Down, held, scrolls; Home goes back to the top.
+      const down = await page.$('#keys button[data-code="ArrowDown"]');
+      const box = await down.boundingBox();
+      const press = await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+      await sleep(300);
+      await press.end();
+      await sleep(200);
+      assert.ok((await topRow(page)) > rested + 10, 'holding the on-screen Down did not scroll');
+      await page.tap('#keys button[data-code="Home"]');
+      await sleep(300);
+      assert.equal(await topRow(page), 1, 'the on-screen Home');
+      // A flick upwards pages down.
+      const flick = await page.touchscreen.touchStart(x, y);
+      await flick.move(x, y - 20);
+      for (let i = 1; i <= 4; i++) await flick.move(x, y - 20 - i * 40);
+      await flick.end();
+      await sleep(600);
+      assert.ok((await topRow(page)) >= 24, `a flick moved to row ${await topRow(page)}, not a page`);
+      await page.close();
+    });
+}
 
 test('F3 and F4 act once per press, auto-repeat included, and stay away from the browser',
   async () => {

@@ -147,7 +147,14 @@ void ScriptedFrontEnd::pump(std::optional<TimePoint>) {
     const ScriptStep& step = steps_[next_];
     switch (step.kind) {
       case ScriptStep::Kind::shot:
-        saveShot(machine(), step.path);
+        if (const SceneView* view = sceneView();
+            view != nullptr && view->width > 0 && step.path.ends_with(".png")) {
+          if (pngShotWriter == nullptr)
+            throw std::runtime_error("cannot write " + step.path + ": no PNG support");
+          pngShotWriter(RgbImage{view->width, view->height, view->pixels}, step.path);
+        } else {
+          saveShot(machine(), step.path);
+        }
         ++next_;
         continue;
       case ScriptStep::Kind::press:

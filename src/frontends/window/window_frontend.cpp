@@ -103,9 +103,27 @@ bool WindowFrontEnd::fullScreen() const {
 
 void WindowFrontEnd::present(const Machine& m) {
   if (window_ == nullptr) return;
-  rasterizeFrame(videoFrameFromMachine(m), frame_);
+  if (const SceneView* view = sceneView(); view != nullptr && view->width > 0) {
+    frame_.width = view->width;
+    frame_.height = view->height;
+    frame_.pixels = view->pixels;
+  } else {
+    rasterizeFrame(videoFrameFromMachine(m), frame_);
+  }
+  // A scene piece's window may be 640 or 720 pixels wide and is 400 high or less.
+  int textureWidth = 0;
+  int textureHeight = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &textureWidth, &textureHeight);
+  if (textureWidth != frame_.width || textureHeight != frame_.height) {
+    SDL_Texture* resized =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          frame_.width, frame_.height);
+    if (resized == nullptr) return;
+    SDL_DestroyTexture(texture_);
+    texture_ = resized;
+  }
   SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
-                    kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
+                    frame_.width * static_cast<int>(sizeof(std::uint32_t)));
   ++presentCount_;
   draw();
   if (presentDelayMilliseconds_ > 0) SDL_Delay(static_cast<Uint32>(presentDelayMilliseconds_));

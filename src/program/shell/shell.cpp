@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "pc/console.h"
+#include "pc/keys.h"
 #include "pc/runtime_error.h"
 #include "program/ansi/document.h"
 #include "program/ansi/viewer.h"
@@ -93,7 +96,50 @@ void readIntoReader(int section, const char* author, int shortenBy) {
   showTextReader();
 }
 
+// Reads a key while a pointer may pick one of `items`, `selected` highlighted.
+template <std::size_t N>
+std::uint8_t readMenuKey(const MenuLine (&items)[N], int selected) {
+  ShellState& state = shell();
+  state.menuRows.clear();
+  for (const MenuLine& item : items) state.menuRows.push_back(item.row);
+  state.menuSelected = selected;
+  const std::uint8_t key = consoleReadKey();
+  state.menuRows.clear();
+  return key;
+}
+
+// Shows a file dropped onto the program in the viewer; true when there was one (the screen
+// then needs the menu again).
+bool showDroppedFile() {
+  ShellState& state = shell();
+  if (state.droppedFile.empty()) return false;
+  const std::string path = std::exchange(state.droppedFile, {});
+  if (loadAnsiFile(path)) viewDocument(1);
+  consoleSetTextBackground(0);
+  consoleSetTextColor(7);
+  drawScreenImage(menuBackgroundScreen());
+  state.lastKey = kKeyBlank;
+  return true;
+}
+
 }  // namespace
+
+std::vector<KeyEvent> keysForClick(int column, int row) {
+  const ShellState& state = shell();
+  std::vector<KeyEvent> keys;
+  if (column < kMenuColumn || column > kScreenColumns) return keys;
+  const auto found = std::find(state.menuRows.begin(), state.menuRows.end(), row);
+  if (found == state.menuRows.end()) return keys;
+  const int target = static_cast<int>(found - state.menuRows.begin()) + 1;
+  const KeyEvent arrow{target > state.menuSelected ? kScanDown : kScanUp, true, 0, true};
+  for (int i = std::abs(target - state.menuSelected); i > 0; --i) keys.push_back(arrow);
+  keys.push_back(KeyEvent{kScanEnter, false, 13, true});
+  return keys;
+}
+
+void dropFile(std::string path) {
+  shell().droppedFile = std::move(path);
+}
 
 ShellState& shell() {
   static ShellState state;
@@ -180,7 +226,8 @@ void showMainMenu() {
     consoleSetTextColor(15);
     writeAt(kMainMenuItems[state.menuSelection - 1]);
 
-    state.lastKey = consoleReadKey();
+    if (showDroppedFile()) continue;
+    state.lastKey = readMenuKey(kMainMenuItems, state.menuSelection);
     switch (state.lastKey) {
       case kKeyDown:
         if (state.menuSelection < kMainMenuItemCount) ++state.menuSelection;
@@ -244,7 +291,11 @@ void showSelectionsMenu() {
       consoleSetTextColor(15);
       writeAt(kSelectionsEntries[selection - 1]);
 
-      state.lastKey = consoleReadKey();
+      if (showDroppedFile()) {
+        drawScreenImage(menuBackgroundScreen());
+        continue;
+      }
+      state.lastKey = readMenuKey(kSelectionsEntries, selection);
       switch (state.lastKey) {
         case kKeyDown:
         case kKeyRight:

@@ -43,11 +43,24 @@ struct ShellState {
   ReaderLines readerLines;         // entries 1..250
   std::uint8_t readerBottom = 0;   // entry shown on the reader's row 18
   std::uint8_t readerLimit = 0;    // scrolling down is allowed while readerBottom <= readerLimit
+  // The menu waiting for a key, for a pointer: its items' screen rows and the highlighted item
+  // (1-based); empty while no menu waits.
+  std::vector<int> menuRows;
+  int menuSelected = 0;
+  std::string droppedFile;  // shown in the viewer when a menu next waits for a key
 };
 
 ShellState& shell();
 // Back to the program-start state; for tests.
 void resetShell();
+
+// The keys a click on screen cell (column, row), 1-based, types: the arrows that move the
+// highlight onto the menu item there, then Enter; none when no menu item is there.
+std::vector<KeyEvent> keysForClick(int column, int row);
+// A file dropped onto the program: a menu shows it in the viewer as soon as it next waits for
+// a key (a front-end then types kWakeKey to end that wait). Bad files are not shown.
+void dropFile(std::string path);
+inline constexpr std::uint8_t kWakeScanCode = 88;  // F12: no menu, viewer or reader reads it
 
 // Copies all 4000 bytes to video memory; the console's window, cursor and colours stay.
 void drawScreenImage(const ScreenImage& image);

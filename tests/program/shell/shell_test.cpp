@@ -174,6 +174,71 @@ TEST_F(ShellTest, MainMenuKeysMoveTheHighlight) {
   }
 }
 
+// A pointer's click at a cell: the keys keysForClick gives at that moment, each tapped.
+void click(StepFrontEnd& script, int column, int row, std::vector<KeyEvent>* typed = nullptr) {
+  script.check([&script, column, row, typed] {
+    const std::vector<KeyEvent> keys = keysForClick(column, row);
+    if (typed != nullptr) *typed = keys;
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+      KeyEvent up = *key;
+      up.pressed = false;
+      up.character = 0;
+      script.steps.push_front([up] { keyboardControllerInput(up); });
+      script.steps.push_front([down = *key] { keyboardControllerInput(down); });
+    }
+  });
+}
+
+TEST_F(ShellTest, AClickOnAMenuItemMovesTheHighlightThereAndOpensIt) {
+  writeContentFile({});
+  // Off the items: the rule, a blank row, left of the labels, the bottom row.
+  for (const auto& [column, row] : {std::pair{60, 3}, {60, 4}, {53, 5}, {60, 25}}) {
+    std::vector<KeyEvent> typed = {KeyEvent{}};
+    startAfresh();
+    script_.steps.clear();
+    script_.tap("Down", 2);
+    click(script_, column, row, &typed);
+    script_.check([] { expectMainMenuHighlight(3); });
+    EXPECT_EQ(run(), -1);
+    EXPECT_TRUE(typed.empty()) << column << ", " << row;
+  }
+  // Zorvath's Picks from item 3, its "Main Menu" entry back, then Exit, upwards and down.
+  startAfresh();
+  script_.steps.clear();
+  script_.tap("Down", 2);
+  click(script_, 60, 15);
+  script_.check([] { EXPECT_EQ(screenText(kMenuColumn, 2, 20), "Zorvath's Selections"); });
+  click(script_, 80, 11);
+  script_.check([] { expectMainMenuHighlight(10); });
+  click(script_, kMenuColumn, 2);
+  script_.check([] { EXPECT_EQ(shell().menuSelection, 1); });
+  script_.tap("Esc");
+  click(script_, kMenuColumn + 2, 16);
+  EXPECT_EQ(run(), 0) << "Exit, clicked, ends the program";
+}
+
+TEST_F(ShellTest, ADroppedFileIsShownWhenAMenuWaitsAndTheMenuComesBack) {
+  writeContentFile({});
+  std::ofstream("dropped.ans", std::ios::binary) << "\x1b[1;33mdropped here\x1b[0m\r\n";
+  script_.tap("Down");
+  script_.check([] {
+    dropFile("dropped.ans");
+    keyboardControllerInput(KeyEvent{kWakeScanCode, false, 0, true});
+  });
+  script_.check([] {});
+  script_.check([] { EXPECT_EQ(screenText(1, 1, 12), "dropped here"); });
+  script_.tap("Esc");
+  script_.check([] { expectMainMenuHighlight(2); });
+  // A file that cannot be read is not shown, and the menu stays.
+  script_.check([] {
+    dropFile("missing.ans");
+    keyboardControllerInput(KeyEvent{kWakeScanCode, false, 0, true});
+  });
+  script_.check([] {});
+  script_.check([] { expectMainMenuHighlight(2); });
+  EXPECT_EQ(run(), -1);
+}
+
 TEST_F(ShellTest, MainMenuShowsItsLabelsOnTheBackground) {
   script_.check([] {
     EXPECT_EQ(screenText(kMenuColumn, 2, 11), "Lumivane #4");
