@@ -282,6 +282,12 @@ bool chooseDisplay(Options& options) {
   return true;
 }
 
+// Whether chooseDisplay() will choose the window.
+[[maybe_unused]] bool windowWanted(const Options& options) {
+  if (options.display != Display::automatic) return options.display == Display::window;
+  return isatty(STDOUT_FILENO) == 0 && haveDisplay();
+}
+
 std::unique_ptr<lvn::FrontEnd> makeFrontEnd(const Options& options) {
   switch (options.display) {
     case Display::script:
@@ -337,14 +343,15 @@ bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
 int run(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = parseOptions(argc, argv, options)) return *status;
+#ifndef LVN_WINDOW_PROGRAM
+  // Before any file is read: a pipe can be read only once, by the window program.
+  if (windowWanted(options)) return becomeWindowProgram(argc, argv);
+#endif
   std::vector<std::string> files;
   if (!expandFiles(options.files, options.asPack, files)) return kUnreadableStatus;
   std::vector<lvn::ScenePiece> pieces;
   if (!options.asPack && !lvn::loadScenePieces(files, pieces)) return kUnreadableStatus;
   if (!chooseDisplay(options)) return kUsageStatus;
-#ifndef LVN_WINDOW_PROGRAM
-  if (options.display == Display::window) return becomeWindowProgram(argc, argv);
-#endif
 
   lvn::setPngShotWriter(&lvn::writePng);
   std::unique_ptr<lvn::FrontEnd> frontEnd;
