@@ -31,7 +31,7 @@ seeds_for() {
   [ -d "$source_dir/fuzz/seeds/$name" ] && echo "$source_dir/fuzz/seeds/$name"
   case $name in
     loader | scene_ansi | sauce | export) [ -d "$shared/ansi" ] && echo "$shared/ansi" ;;
-    pack_check) echo "$source_dir/demo/lvn.dat" ;;
+    pack_check) echo "$source_dir/demo" ;;
     content)
       echo "$source_dir/demo"
       [ -d "$shared/notices" ] && echo "$shared/notices" ;;
