@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "pc/runtime_error.h"
 #include "picture/cell_export.h"
 #include "picture/cell_raster.h"
 #include "picture/png/png_image.h"
-#include "pc/runtime_error.h"
 #include "program/ansi/document.h"
 #include "scene/document_export.h"
 #include "scene/document_html.h"
