@@ -20,9 +20,12 @@
 #include "app/demo_pack.h"
 #include "app/scene_viewer.h"
 #include "app/version.h"
+#include "app/window_program.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
+#ifdef LVN_WINDOW_PROGRAM
 #include "frontends/window/window_frontend.h"
+#endif
 #include "pc/console.h"
 #include "pc/frontend.h"
 #include "pc/machine.h"
@@ -217,7 +220,9 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files,
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+#ifdef LVN_WINDOW_PROGRAM
     if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
+#endif
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -277,21 +282,50 @@ bool chooseDisplay(Options& options) {
   return true;
 }
 
+// Whether chooseDisplay() will choose the window.
+[[maybe_unused]] bool windowWanted(const Options& options) {
+  if (options.display != Display::automatic) return options.display == Display::window;
+  return isatty(STDOUT_FILENO) == 0 && haveDisplay();
+}
+
 std::unique_ptr<lvn::FrontEnd> makeFrontEnd(const Options& options) {
   switch (options.display) {
     case Display::script:
       return lvn::makeHeadlessFrontEnd(options.scriptPath);
+#ifdef LVN_WINDOW_PROGRAM
     case Display::window:
       return lvn::makeWindowFrontEnd(options.scale);
+#endif
     default:
       return lvn::makeTerminalFrontEnd();
   }
 }
 
+#ifndef LVN_WINDOW_PROGRAM
+// lvn becomes the window program, with the same arguments and --window when the window was
+// chosen for want of a terminal; returns only when it cannot.
+int becomeWindowProgram(int argc, char** argv) {
+  const auto program = lvn::findWindowProgram(lvn::currentExecutable());
+  if (program.empty()) {
+    std::cerr << "lvn: cannot open a window: " << lvn::kWindowProgramName << " is not installed ("
+              << lvn::kWindowProgramDirectory << " beside the program's bin directory)\n";
+    return kUsageStatus;
+  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--window") == args.end()) {
+    args.insert(args.begin(), "--window");
+  }
+  const std::string problem = lvn::startWindowProgram(program, args);
+  std::cerr << "lvn: " << problem << "\n";
+  return kUsageStatus;
+}
+#endif
+
 // The demo pack copied into a fresh directory that lvn runs in; false (and said why) when it
 // cannot be.
 bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
-  const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+  const auto pack =
+      lvn::findDemoPack(lvn::programForFiles(lvn::currentExecutable()), LVN_DEMO_FALLBACK);
   if (pack.empty()) {
     std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
               << "/lvn.dat beside the program's bin directory)\n";
@@ -309,6 +343,10 @@ bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
 int run(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = parseOptions(argc, argv, options)) return *status;
+#ifndef LVN_WINDOW_PROGRAM
+  // Before any file is read: a pipe can be read only once, by the window program.
+  if (windowWanted(options)) return becomeWindowProgram(argc, argv);
+#endif
   std::vector<std::string> files;
   if (!expandFiles(options.files, options.asPack, files)) return kUnreadableStatus;
   std::vector<lvn::ScenePiece> pieces;
