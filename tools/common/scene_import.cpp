@@ -27,6 +27,15 @@ struct PackCell {
   std::uint8_t attribute = 0;
 };
 
+// A control sequence with a count ("ESC[nA"); a count of 1 is left out. Built by appending:
+// GCC 12's -O3 -Wrestrict misreads literal + temporary string (bug 105329).
+std::string csi(int count, char final) {
+  std::string text = "\x1b[";
+  if (count != 1) text += std::to_string(count);
+  text += final;
+  return text;
+}
+
 bool isBlankGlyph(std::uint8_t glyph) {
   return glyph == 0 || glyph == ' ' || glyph == 0xFF;
 }
@@ -95,8 +104,8 @@ class LineWriter {
     if (!line_.empty()) endLine();
     std::string moves;
     const int up = cursorRow_ - targetRow_;
-    if (up > 0) moves += "\x1b[" + (up > 1 ? std::to_string(up) : std::string()) + "A";
-    if (column > 0) moves += "\x1b[" + (column > 1 ? std::to_string(column) : std::string()) + "C";
+    if (up > 0) moves += csi(up, 'A');
+    if (column > 0) moves += csi(column, 'C');
     line_ += moves;
     screenRow_ -= up;
     cursorRow_ = targetRow_;
@@ -104,7 +113,7 @@ class LineWriter {
   }
 
   void skipTo(int column) {
-    const std::string move = "\x1b[" + std::to_string(column - cursorColumn_) + "C";
+    const std::string move = csi(column - cursorColumn_, 'C');
     if (column >= kColumns) return;  // nothing more on this row
     reserve(move.size(), cursorColumn_);
     line_ += move;
@@ -115,7 +124,7 @@ class LineWriter {
     std::string codes = colorCodes(cell.attribute);
     reserve(codes.size() + 1, column);
     if (cursorColumn_ != column) {
-      const std::string move = "\x1b[" + std::to_string(column - cursorColumn_) + "C";
+      const std::string move = csi(column - cursorColumn_, 'C');
       line_ += move;
       cursorColumn_ = column;
       reserve(codes.size() + 1, column);
@@ -189,9 +198,11 @@ class LineWriter {
     if (codes.empty()) codes = codesFrom(colors_, true);
     std::string text = "\x1b[";
     for (std::size_t i = 0; i < codes.size(); ++i) {
-      text += (i > 0 ? ";" : "") + std::to_string(codes[i]);
+      if (i > 0) text += ';';
+      text += std::to_string(codes[i]);
     }
-    return text + "m";
+    text += 'm';
+    return text;
   }
 
   void applyCodes(const std::string& codes) {
