@@ -45,7 +45,8 @@ constexpr char kUsage[] =
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
     "  --window       show it in a window (the default when there is no terminal but a\n"
     "                 display); Alt+Enter switches to full screen and back\n"
-    "  --scale N      the window at N times 720 x 540, N from 1 to 8\n"
+    "  --scale N      the window at N times 720 x 540, N from 1 to 8 (default: the\n"
+    "                 largest that fits the screen)\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -55,7 +56,7 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
-  int scale = 1;
+  int scale = 0;                   // the largest that fits the screen
   std::vector<std::string> files;  // ANSI files to view instead of the menu
   bool demo = false;
 };
