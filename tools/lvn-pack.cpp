@@ -19,16 +19,17 @@
 
 namespace {
 
-using lvn::tools::Arguments;
+using lvn::ParsedOptions;
 using lvn::tools::ToolError;
 using lvn::tools::UsageError;
 namespace pack = lvn::pack;
 
 constexpr int kFailed = 1;
+constexpr int kCheckFoundErrors = 2;  // check: errors, or a file that cannot be read
 
-std::vector<std::string> expectPositional(const Arguments& args, std::size_t count,
+std::vector<std::string> expectPositional(const ParsedOptions& options, std::size_t count,
                                           std::string_view what) {
-  std::vector<std::string> positional = args.positional();
+  std::vector<std::string> positional = options.operands();
   if (positional.size() != count) throw UsageError{std::string(what)};
   return positional;
 }
@@ -45,10 +46,10 @@ bool parseSectionNumber(std::string_view text, int& section) {
   return true;
 }
 
-int buildCommand(Arguments& args) {
-  const std::string output = args.value("-o").value_or("lvn.dat");
+int buildCommand(const ParsedOptions& args) {
+  const std::string output = args.value("output").value_or("lvn.dat");
   pack::BuildOptions options;
-  options.cutLongLines = args.flag("--cut");
+  options.cutLongLines = args.has("cut");
   const std::string directory = expectPositional(args, 1, "build takes one DIR")[0];
   std::vector<pack::Problem> problems;
   const std::string content = pack::buildPack(directory, options, problems);
@@ -68,7 +69,7 @@ pack::PackReport readPack(const std::string& path) {
   return pack::analysePack(bytes, path);
 }
 
-int listCommand(Arguments& args) {
+int listCommand(const ParsedOptions& args) {
   const std::string path = expectPositional(args, 1, "list takes one LVN_DAT")[0];
   const pack::PackReport report = readPack(path);
   std::printf("%3s  %-32s %-4s %6s %7s %5s  %s\n", "#", "menu item", "kind", "lines", "longest",
@@ -81,14 +82,19 @@ int listCommand(Arguments& args) {
                 section.hasEscape ? "ansi" : "text", section.lines, section.longestLine,
                 rows.c_str(), lvn::displaySafely(section.firstText, 40).c_str());
   }
-  if (std::fflush(stdout) != 0) throw ToolError{"cannot write standard output"};
   return 0;
 }
 
-int checkCommand(Arguments& args) {
-  const bool json = args.flag("--json");
+int checkCommand(const ParsedOptions& args) {
+  const bool json = args.has("json");
   const std::string path = expectPositional(args, 1, "check takes one LVN_DAT")[0];
-  const pack::PackReport report = readPack(path);
+  pack::PackReport report;
+  try {
+    report = readPack(path);
+  } catch (const ToolError& error) {
+    std::cerr << "lvn-pack: " << error.what << "\n";
+    return kCheckFoundErrors;
+  }
   const int status = pack::checkStatus(report.findings);
   int errors = 0;
   for (const pack::Problem& finding : report.findings) {
@@ -96,7 +102,7 @@ int checkCommand(Arguments& args) {
   }
   const int warnings = static_cast<int>(report.findings.size()) - errors;
   if (json) {
-    std::string out = "{\"file\": " + lvn::tools::jsonString(path) +
+    std::string out = "{\"file\": " + lvn::tools::jsonFileName(path) +
                       ", \"status\": " + std::to_string(status) +
                       ", \"sections\": " + std::to_string(report.sections.size()) +
                       ", \"errors\": " + std::to_string(errors) +
@@ -120,12 +126,10 @@ int checkCommand(Arguments& args) {
               << (errors == 1 ? " error, " : " errors, ") << warnings
               << (warnings == 1 ? " warning\n" : " warnings\n");
   }
-  std::cout.flush();
-  if (!std::cout) throw ToolError{"cannot write standard output"};
   return status;
 }
 
-int unpackCommand(Arguments& args) {
+int unpackCommand(const ParsedOptions& args) {
   const std::vector<std::string> positional =
       expectPositional(args, 2, "unpack takes LVN_DAT and DIR");
   const pack::PackReport report = readPack(positional[0]);
@@ -133,7 +137,7 @@ int unpackCommand(Arguments& args) {
   const fs::path target(positional[1]);
   std::error_code status;
   if (fs::exists(target, status) && !fs::is_empty(target, status)) {
-    throw ToolError{"cannot unpack into " + target.string() + ": it is not an empty folder"};
+    throw ToolError{target.string() + ": not an empty folder"};
   }
   // Everything goes into a private folder first, which is renamed into place when complete.
   // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
@@ -141,7 +145,7 @@ int unpackCommand(Arguments& args) {
                               .append('.' + target.filename().string() + ".XXXXXX")
                               .string();
   if (mkdtemp(temporary.data()) == nullptr) {
-    throw ToolError{"cannot unpack into " + target.string() + ": " + std::strerror(errno)};
+    throw ToolError{lvn::describeFileError(target.string(), errno)};
   }
   try {
     for (const pack::UnpackedFile& file : pack::unpackPack(report)) {
@@ -149,7 +153,7 @@ int unpackCommand(Arguments& args) {
     }
     fs::permissions(temporary, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-      throw ToolError{"cannot unpack into " + target.string() + ": " + std::strerror(errno)};
+      throw ToolError{lvn::describeFileError(target.string(), errno)};
     }
   } catch (...) {
     fs::remove_all(temporary, status);
@@ -164,8 +168,8 @@ int unpackCommand(Arguments& args) {
   return 0;
 }
 
-int extractCommand(Arguments& args) {
-  const std::string output = args.value("-o").value_or("-");
+int extractCommand(const ParsedOptions& args) {
+  const std::string output = args.value("output").value_or("-");
   const std::vector<std::string> positional =
       expectPositional(args, 2, "extract takes LVN_DAT and N");
   int section = 0;
@@ -173,12 +177,18 @@ int extractCommand(Arguments& args) {
     throw UsageError{"N must be a section number from 1 to 255, not " + positional[1]};
   }
   const std::string& contentPath = positional[0];
+  std::string standardInput;  // read whole when the content file is "-"
   std::string bytes;
   std::string lastLine;
   int lines = 0;
   try {
     lvn::resetContentFileState();
-    lvn::openContentFile(contentPath);
+    if (contentPath == "-") {
+      standardInput = lvn::tools::readWholeFile("-");
+      lvn::openContentMemory(standardInput, "standard input");
+    } else {
+      lvn::openContentFile(contentPath);
+    }
     lines = lvn::copySection(section, [&](std::string_view line) {
       bytes.append(line);
       bytes += "\r\n";
@@ -202,28 +212,38 @@ int extractCommand(Arguments& args) {
 
 int main(int argc, char** argv) {
   const std::vector<lvn::tools::Subcommand> commands = {
-      {"build", "DIR [-o LVN_DAT] [--cut]",
+      {"build",
+       "DIR [-o LVN_DAT] [--cut]",
        "  writes the content file (default lvn.dat) from DIR/manifest.txt: one line per section\n"
        "  in order, 'text FILE' or 'ansi FILE', blank and '#' lines ignored. Refuses a line over\n"
        "  80 characters (--cut cuts it), a separator line inside a section and a 0x1A inside a\n"
-       "  text; leaves the SAUCE record of ANSI files out.\n",
+       "  text; leaves the SAUCE record of ANSI files out. Refuses what check calls an error.\n",
+       {{"output", 'o', true}, {"cut", 0, false}},
        buildCommand},
-      {"list", "LVN_DAT",
+      {"list",
+       "LVN_DAT",
        "  one row per section: the menu item that shows it, text or ANSI, lines, longest line,\n"
        "  document rows once loaded, the first line.\n",
+       {},
        listCommand},
-      {"check", "LVN_DAT [--json]",
+      {"check",
+       "LVN_DAT [--json]",
        "  reports what the menu would lose or show wrongly. Status 0 clean, 1 warnings only,\n"
-       "  2 errors.\n",
+       "  2 errors or a file that cannot be read.\n",
+       {{"json", 0, false}},
        checkCommand},
-      {"unpack", "LVN_DAT DIR",
+      {"unpack",
+       "LVN_DAT DIR",
        "  writes every section to DIR (a new or empty folder) with a manifest.txt; build gives\n"
        "  the same content file back.\n",
+       {},
        unpackCommand},
-      {"extract", "LVN_DAT N [-o OUT]",
+      {"extract",
+       "LVN_DAT N [-o OUT]",
        "  writes section N (1 to 255) as the menu's work file would hold it: lines cut to 80\n"
        "  characters, CR LF line ends, the separator line included. '-o -' or no -o writes to\n"
        "  standard output.\n",
+       {{"output", 'o', true}},
        extractCommand},
   };
   return lvn::tools::runSubcommands("lvn-pack", commands, argc, argv);

@@ -1,6 +1,5 @@
-// lvn-render: reads art files by their own format (or, with --as-pack, as the pack's viewer
-// does) and writes the pictures they give, one file or many in one run, in any of the formats
-// of the table below.
+// lvn-render: loads ANSI files with the viewer's own loader and writes the documents they give,
+// one file or many in one run, in any of the formats of the table below.
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/version.h"
 #include "common/tool_support.h"
 #include "render/batch.h"
@@ -18,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lvn::OptionSpec;
+using lvn::ParsedOptions;
 using lvn::tools::Format;
 using lvn::tools::formats;
 using lvn::tools::Job;
@@ -26,87 +28,126 @@ using lvn::tools::UsageError;
 
 constexpr int kMaxJobs = 64;
 
+const std::vector<OptionSpec> kOptions = {
+    {"format", 'f', true},     {"output", 'o', true},       {"jobs", 'j', true},
+    {"colors", 0, true},       {"blink", 0, false},         {"bright", 0, false},
+    {"palette", 0, true},      {"plain", 0, false},         {"no-ninth-column", 0, false},
+    {"scale", 0, true},        {"info", 0, false},          {"help", 'h', false},
+    {"version", 'V', false},   {"as-pack", 0, false},       {"aspect", 0, true},
+    {"optimize", 0, false},    {"files-from", 0, true},     {"null", '0', false},
+    {"shard", 0, true},        {"skip-existing", 0, false}, {"failed-list", 0, true},
+    {"no-progress", 0, false},
+};
+
 std::string usage() {
   std::string text =
-      "usage: lvn-render FILE... [--format FORMAT] [-o OUT | -o DIR/] [-j N]\n"
-      "                  [--colors 16|24] [--blink | --bright] [--as-pack]\n"
-      "       lvn-render FILE|FOLDER... | --files-from LIST [-0] -o DIR/ [--shard K/N]\n"
-      "                  [--skip-existing] [--failed-list FILE] [-j N] [options]\n"
+      "usage: lvn-render [OPTION]... FILE...\n"
+      "       lvn-render [OPTION]... FILE|FOLDER... | --files-from LIST [-0] -o DIR/\n"
+      "                  [--shard K/N] [--skip-existing] [--failed-list FILE]\n"
       "       lvn-render --info FILE...\n"
       "       lvn-render --help | --version\n"
       "\n"
       "Reads each FILE as scene art by its own format (ANSI, BIN, XBin, PCBoard, ADF, IDF,\n"
-      "TundraDraw, text) and its SAUCE record, and writes the whole picture. With --as-pack\n"
-      "each FILE is loaded as the menu's viewer would and rows 1 to the last row of the\n"
-      "document are written. One FILE goes to OUT or standard output; with -o DIR/ (or\n"
-      "several files) each FILE goes to DIR/NAME plus the format's extension. A file that\n"
-      "fails is reported and skipped; the status is 1 when any failed.\n"
-      "A FOLDER stands for its art files (.ans .asc .bin .xb .diz .nfo .txt ...) at any\n"
-      "depth, and its tree is mirrored under DIR/; named files keep their places under the\n"
-      "deepest folder that holds them all. Where two would give one output, the full names\n"
-      "are kept (NAME.ANS.png).\n";
+      "TundraDraw, text) and its SAUCE record, and writes the whole picture ('-': standard\n"
+      "input). With --as-pack each FILE is loaded as the menu's viewer would and rows 1 to\n"
+      "the last row of the document are written. One FILE goes to OUT or standard output;\n"
+      "with -o DIR/ (or several files) each FILE goes to DIR/NAME plus the format's\n"
+      "extension. A FOLDER stands for its art files (.ans .asc .bin .xb .diz .nfo .txt ...)\n"
+      "at any depth, and its tree is mirrored under DIR/; named files keep their places under\n"
+      "the deepest folder that holds them all. Where two would give one output, the full\n"
+      "names are kept (NAME.ANS.png). A file that fails is reported and skipped; the status\n"
+      "is 1 when any failed, 2 for a usage error.\n"
+      "\n"
+      "  -o, --output=OUT  write to OUT (a file, '-', or a folder DIR/); its extension\n"
+      "                    (.ans .bin .html .htm .png .txt) chooses the format\n"
+      "  -f, --format=FORMAT\n";
   for (const Format& format : formats()) {
-    text += "  --format " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
+    text += "      " + std::string(format.name) + std::string(6 - format.name.size(), ' ') +
             std::string(format.help) + "\n";
   }
   text +=
-      "  --colors 24    24-bit colour from the VGA's power-on palette (the default)\n"
-      "  --colors 16    the 16 standard terminal colours (ans)\n"
-      "  --blink        show attribute bit 7 as blinking, whatever the file's SAUCE says\n"
-      "  --bright       show attribute bit 7 as a bright background, whatever SAUCE says;\n"
-      "                 without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
-      "  --as-pack      read each file as the pack's viewer shows it (80 columns, 9-pixel\n"
-      "                 cells, lines cut at 255 bytes, at least 25 rows)\n"
-      "  --aspect sauce|dos|square  (png) stretch to a DOS screen's 4:3 where SAUCE asks for\n"
-      "                 legacy aspect (sauce, the default), always (dos), or never (square)\n"
-      "  --palette gray (png) the viewer's gray palette\n"
-      "  --plain        (png) the viewer's plain mode: light gray on black\n"
-      "  --no-ninth-column  (png) 8-pixel cells, whatever SAUCE says\n"
-      "  --scale N      (png) each pixel as N x N, N from 1 to 8\n"
-      "  --optimize     (png) the smallest files zlib makes, about 10 times slower\n"
-      "  -j N           render in N processes at once, each taking the next file\n"
-      "  --files-from LIST  also the files named in LIST, one a line ('-': standard input)\n"
-      "  -0, --null     the names in LIST (and --failed-list) are separated by NUL\n"
-      "  --shard K/N    only part K of N (1 to N; 0 stands for N) of the sorted files, so\n"
-      "                 N machines split the work with no coordination\n"
-      "  --skip-existing  leave outputs that are already there (resumes a stopped run)\n"
-      "  --failed-list FILE  write the names of the files that failed to FILE\n"
-      "  --no-progress  no progress line (there is none unless standard error is a terminal)\n"
-      "  --info         print each file's SAUCE title, author, group, date and flags\n";
+      "  -j, --jobs=N      render in N processes at once, each taking the next file (1 to 64)\n"
+      "  --colors=24       (ans) 24-bit colour from the VGA's power-on palette (the default)\n"
+      "  --colors=16       (ans) the 16 standard terminal colours\n"
+      "  --blink           (ans, html, png) show attribute bit 7 as blinking, whatever the\n"
+      "                    file's SAUCE says\n"
+      "  --bright          (ans, html, png) show attribute bit 7 as a bright background;\n"
+      "                    without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
+      "  --as-pack         read each file as the pack's viewer shows it (80 columns, 9-pixel\n"
+      "                    cells, lines cut at 255 bytes, at least 25 rows)\n"
+      "  --aspect=sauce|dos|square  (png) stretch to a DOS screen's 4:3 where SAUCE asks for\n"
+      "                    legacy aspect (sauce, the default), always (dos), or never (square)\n"
+      "  --palette=gray    (png) the viewer's gray palette\n"
+      "  --plain           (png) the viewer's plain mode: light gray on black\n"
+      "  --no-ninth-column (png) 8-pixel cells, 640 pixels wide\n"
+      "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
+      "  --optimize        (png) the smallest files zlib makes, about 10 times slower\n"
+      "  --files-from=LIST also the files named in LIST, one a line ('-': standard input)\n"
+      "  -0, --null        the names in LIST (and --failed-list) are separated by NUL\n"
+      "  --shard=K/N       only part K of N (1 to N; 0 stands for N) of the sorted files, so\n"
+      "                    N machines split the work with no coordination\n"
+      "  --skip-existing   leave outputs that are already there (resumes a stopped run)\n"
+      "  --failed-list=FILE  write the names of the files that failed to FILE\n"
+      "  --no-progress     no progress line (there is none unless standard error is a\n"
+      "                    terminal)\n"
+      "  --info            print each file's SAUCE record instead\n"
+      "  -h, --help        show this help\n"
+      "  -V, --version     show the version\n";
   return text;
 }
 
-int usageError(const std::string& problem) {
-  std::cerr << "lvn-render: " << problem << "\n" << usage();
-  return 2;
+// The format: --format, else the output's extension, else ans; the two must agree.
+const Format* chooseFormat(const ParsedOptions& options, const std::optional<std::string>& output,
+                           bool toDirectory) {
+  const Format* named = nullptr;
+  if (const std::optional<std::string> name = options.value("format")) {
+    for (const Format& format : formats()) {
+      if (format.name == *name) named = &format;
+    }
+    if (named == nullptr) throw UsageError{"unknown format '" + *name + "'"};
+  }
+  const Format* implied = output && !toDirectory ? lvn::tools::formatForOutput(*output) : nullptr;
+  if (named != nullptr && implied != nullptr && named != implied) {
+    throw UsageError{"--format " + std::string(named->name) + " does not match the output " +
+                     *output + " (" + std::string(implied->name) + ")"};
+  }
+  if (named != nullptr) return named;
+  if (implied != nullptr) return implied;
+  return &formats().front();
 }
 
-// --format, --colors, --blink and --bright: what is written.
-void parseFormat(lvn::tools::Arguments& args, Job& job) {
-  const std::string formatName = args.value("--format").value_or("ans");
-  for (const Format& format : formats()) {
-    if (format.name == formatName) job.format = &format;
+// --colors, --blink, --bright and the picture's options, each refused where the format
+// ignores it.
+void parseChoices(const ParsedOptions& options, Job& job) {
+  const Format& format = *job.format;
+  auto refuseUnused = [&](std::string_view option, unsigned use) {
+    if (options.has(option) && (format.uses & use) == 0) {
+      throw UsageError{"--" + std::string(option) + " does nothing for --format " +
+                       std::string(format.name)};
+    }
+  };
+  refuseUnused("colors", lvn::tools::kUsesColorDepth);
+  refuseUnused("blink", lvn::tools::kUsesBlinkChoice);
+  refuseUnused("bright", lvn::tools::kUsesBlinkChoice);
+  for (std::string_view option :
+       {"palette", "plain", "no-ninth-column", "scale", "aspect", "optimize"}) {
+    refuseUnused(option, lvn::tools::kUsesPictureOptions);
   }
-  if (job.format == nullptr) throw UsageError{"unknown format: " + formatName};
-  const std::string colors = args.value("--colors").value_or("24");
+  const std::string colors = options.value("colors").value_or("24");
   if (colors != "16" && colors != "24") throw UsageError{"--colors takes 16 or 24"};
   job.trueColor = colors == "24";
-  const bool blink = args.flag("--blink");
-  const bool bright = args.flag("--bright");
+  const bool blink = options.has("blink");
+  const bool bright = options.has("bright");
   if (blink && bright) throw UsageError{"--blink and --bright exclude each other"};
   if (blink || bright) job.bright = bright;
-}
-
-// The picture's options: --palette, --plain, --no-ninth-column, --scale.
-void parsePicture(lvn::tools::Arguments& args, Job& job) {
-  if (const std::optional<std::string> palette = args.value("--palette")) {
+  if (const std::optional<std::string> palette = options.value("palette")) {
     if (*palette != "normal" && *palette != "gray") {
       throw UsageError{"--palette takes normal or gray"};
     }
     job.picture.gray = *palette == "gray";
   }
-  job.picture.plain = args.flag("--plain");
-  if (const std::optional<std::string> aspect = args.value("--aspect")) {
+  job.picture.plain = options.has("plain");
+  if (const std::optional<std::string> aspect = options.value("aspect")) {
     if (*aspect == "sauce") {
       job.aspect = lvn::tools::Aspect::kSauce;
     } else if (*aspect == "dos") {
@@ -117,28 +158,28 @@ void parsePicture(lvn::tools::Arguments& args, Job& job) {
       throw UsageError{"--aspect takes sauce, dos or square"};
     }
   }
-  job.picture.ninthColumn = !args.flag("--no-ninth-column");
-  if (const std::optional<std::string> scale = args.value("--scale")) {
+  job.optimize = options.has("optimize");
+  job.picture.ninthColumn = !options.has("no-ninth-column");
+  if (const std::optional<std::string> scale = options.value("scale")) {
     if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
       throw UsageError{"--scale takes a whole number from 1 to 8"};
     }
     job.picture.scale = (*scale)[0] - '0';
   }
-  job.optimize = args.flag("--optimize");
 }
 
-int parseJobs(lvn::tools::Arguments& args) {
-  const std::optional<std::string> value = args.value("-j");
+int parseJobs(const ParsedOptions& options) {
+  const std::optional<std::string> value = options.value("jobs");
   if (!value) return 1;
   int jobs = 0;
-  try {
-    std::size_t used = 0;
-    jobs = std::stoi(*value, &used);
-    if (used != value->size()) jobs = 0;
-  } catch (const std::exception&) {
-    jobs = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9' || jobs > kMaxJobs) {
+      jobs = 0;
+      break;
+    }
+    jobs = jobs * 10 + (c - '0');
   }
-  if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"-j takes a number from 1 to 64"};
+  if (jobs < 1 || jobs > kMaxJobs) throw UsageError{"--jobs takes a number from 1 to 64"};
   return jobs;
 }
 
@@ -150,16 +191,16 @@ struct BatchArguments {
   bool any() const { return filesFrom || shard || options.skipExisting || options.failedList; }
 };
 
-BatchArguments parseBatch(lvn::tools::Arguments& args, int jobs) {
+BatchArguments parseBatch(const ParsedOptions& options, int jobs) {
   BatchArguments batch;
-  batch.filesFrom = args.value("--files-from");
-  batch.options.nulSeparated = args.flag("-0") || args.flag("--null");
-  if (const std::optional<std::string> shard = args.value("--shard")) {
+  batch.filesFrom = options.value("files-from");
+  batch.options.nulSeparated = options.has("null");
+  if (const std::optional<std::string> shard = options.value("shard")) {
     batch.shard = lvn::tools::parseShard(*shard);
   }
-  batch.options.skipExisting = args.flag("--skip-existing");
-  batch.options.failedList = args.value("--failed-list");
-  batch.options.progress = !args.flag("--no-progress") && isatty(STDERR_FILENO) != 0;
+  batch.options.skipExisting = options.has("skip-existing");
+  batch.options.failedList = options.value("failed-list");
+  batch.options.progress = !options.has("no-progress") && isatty(STDERR_FILENO) != 0;
   batch.options.jobs = jobs;
   return batch;
 }
@@ -169,7 +210,7 @@ int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
   std::error_code error;
   fs::create_directories(directory, error);
   if (!fs::is_directory(directory, error)) {
-    throw ToolError{"cannot write to " + directory + ": not a folder that can be made"};
+    throw ToolError{directory + ": not a folder, and none can be made there"};
   }
   bool failed = false;
   std::vector<lvn::tools::BatchItem> items = lvn::tools::planBatch(job, inputs, directory, failed);
@@ -179,40 +220,49 @@ int renderToDirectory(const Job& job, const std::vector<std::string>& inputs,
 }
 
 int run(int argc, char** argv) {
-  lvn::tools::Arguments args(std::vector<std::string>(argv + 1, argv + argc));
-  if (args.flag("--help") || args.flag("-h")) {
+  const ParsedOptions options(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+  if (options.has("help")) {
     std::cout << usage();
     return 0;
   }
-  if (args.flag("--version")) {
+  if (options.has("version")) {
     std::cout << lvn::versionLine("lvn-render") << "\n";
     return 0;
   }
-  const bool info = args.flag("--info");
-  Job job;
-  job.asPack = args.flag("--as-pack");
-  parseFormat(args, job);
-  parsePicture(args, job);
-  const int jobs = parseJobs(args);
-  const BatchArguments batch = parseBatch(args, jobs);
-  const std::optional<std::string> output = args.value("-o");
-  std::vector<std::string> inputs = args.positional();
+  const int jobs = parseJobs(options);
+  const BatchArguments batch = parseBatch(options, jobs);
+  std::vector<std::string> inputs = options.operands();
   if (batch.filesFrom) {
     const std::vector<std::string> listed =
         lvn::tools::readNameList(*batch.filesFrom, batch.options.nulSeparated);
     inputs.insert(inputs.end(), listed.begin(), listed.end());
   }
   if (inputs.empty() && !batch.filesFrom) throw UsageError{"no input file"};
-  if (info) return lvn::tools::printInfo(inputs, job.asPack);
-
+  if (options.has("info")) {
+    for (const std::string& option : options.given()) {
+      if (option != "info" && option != "as-pack" && option != "files-from" && option != "null") {
+        throw UsageError{"--" + option + " does nothing with --info"};
+      }
+    }
+    return lvn::tools::printInfo(inputs, options.has("as-pack"));
+  }
+  const std::optional<std::string> output = options.value("output");
+  if (output && output->empty()) throw UsageError{"--output needs a file name"};
   std::error_code error;
-  const bool toDirectory =
-      output && !output->empty() && (output->back() == '/' || fs::is_directory(*output, error));
+  const bool toDirectory = output && (output->back() == '/' || fs::is_directory(*output, error));
+  Job job;
+  job.asPack = options.has("as-pack");
+  job.format = chooseFormat(options, output, toDirectory);
+  parseChoices(options, job);
+
   if (toDirectory) return renderToDirectory(job, inputs, *output, batch);
-  if (batch.any())
+  if (batch.any()) {
     throw UsageError{"--files-from, --shard, --skip-existing and --failed-list need -o DIR/"};
+  }
   for (const std::string& input : inputs) {
-    if (fs::is_directory(input, error)) throw UsageError{"a folder (" + input + ") needs -o DIR/"};
+    if (input != "-" && fs::is_directory(input, error)) {
+      throw UsageError{"a folder (" + input + ") needs -o DIR/"};
+    }
   }
   if (inputs.size() > 1) throw UsageError{"several files need -o DIR/"};
   if (job.format->name == "png" && output.value_or("-") == "-" && isatty(STDOUT_FILENO) != 0) {
@@ -224,12 +274,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const UsageError& error) {
-    return usageError(error.what);
-  } catch (const ToolError& error) {
-    std::cerr << "lvn-render: " << error.what << "\n";
-    return 1;
-  }
+  return lvn::runMain("lvn-render", usage, [&] { return run(argc, argv); });
 }

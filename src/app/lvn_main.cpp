@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/demo_pack.h"
+#include "app/scene_viewer.h"
 #include "app/version.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
@@ -36,10 +37,12 @@ constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
     "Usage: lvn [--demo] [--terminal | --window [--scale N] | --script FILE]\n"
-    "           [ANSI_FILE | DIR]...\n"
+    "           [--as-pack] [FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
-    "With files, shows each in the menu's ANSI viewer instead (Esc or Enter: the next one);\n"
-    "a directory stands for its *.ans files in name order.\n"
+    "With files, shows each as scene art by its own format and SAUCE record instead\n"
+    "(arrows, Page Up/Down, Home, End scroll and pan; Esc or Enter: the next one); a\n"
+    "directory stands for its art files (.ans, .asc, .bin, .xb, .pcb, .adf, .idf, .tnd,\n"
+    ".nfo, .diz) in name order.\n"
     "\n"
     "  --demo         open the demo pack that comes with lvn, from any directory\n"
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
@@ -48,6 +51,8 @@ constexpr char kUsage[] =
     "  --scale N      the window at N times 720 x 540, N from 1 to 8 (default: the\n"
     "                 largest that fits the screen)\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
+    "  --as-pack      show the files in the menu's own ANSI viewer, as the pack shows them\n"
+    "                 (a directory: its *.ans files)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -57,8 +62,9 @@ struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
   int scale = 0;                   // the largest that fits the screen
-  std::vector<std::string> files;  // ANSI files to view instead of the menu
+  std::vector<std::string> files;  // files to view instead of the menu
   bool demo = false;
+  bool asPack = false;  // view them in the menu's own viewer
 };
 
 #ifndef LVN_DEMO_FALLBACK
@@ -75,14 +81,17 @@ bool hasAnsExtension(const std::filesystem::path& path) {
 
 // The files named on the command line, each directory replaced by its *.ans files in name
 // order, every one checked to be readable before the screen is taken over.
-bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::string>& files) {
+bool expandFiles(const std::vector<std::string>& arguments, bool asPack,
+                 std::vector<std::string>& files) {
   namespace fs = std::filesystem;
   for (const std::string& argument : arguments) {
     std::error_code error;
     if (fs::is_directory(argument, error)) {
       std::vector<std::string> found;
       for (const fs::directory_entry& entry : fs::directory_iterator(argument, error)) {
-        if (entry.is_regular_file(error) && hasAnsExtension(entry.path())) {
+        const bool wanted = asPack ? hasAnsExtension(entry.path())
+                                   : lvn::isSceneFileName(entry.path().filename().string());
+        if (entry.is_regular_file(error) && wanted) {
           found.push_back(entry.path().string());
         }
       }
@@ -91,7 +100,7 @@ bool expandFiles(const std::vector<std::string>& arguments, std::vector<std::str
         return false;
       }
       if (found.empty()) {
-        std::cerr << "lvn: " << argument << " holds no .ans files\n";
+        std::cerr << "lvn: " << argument << " holds no " << (asPack ? ".ans" : "art") << " files\n";
         return false;
       }
       std::sort(found.begin(), found.end());
@@ -141,13 +150,16 @@ class RestoreGuard {
   lvn::FrontEnd& frontEnd_;
 };
 
-int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files) {
+int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files,
+            const std::vector<lvn::ScenePiece>& pieces, int sceneRows) {
   lvn::resetProgramState();
   RestoreGuard guard(frontEnd);
   try {
     lvn::attachFrontEnd(&frontEnd);
     frontEnd.start();
-    const int status = files.empty() ? lvn::runProgram() : lvn::viewAnsiFiles(files);
+    const int status = !pieces.empty() ? lvn::viewScenePieces(frontEnd, pieces, sceneRows)
+                       : files.empty() ? lvn::runProgram()
+                                       : lvn::viewAnsiFiles(files);
     guard.restore();
     return status;
   } catch (const lvn::RuntimeErrorReport& report) {
@@ -182,6 +194,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     }
     if (arg == "--demo") {
       options.demo = true;
+    } else if (arg == "--as-pack") {
+      options.asPack = true;
     } else if (arg == "--terminal") {
       options.display = Display::terminal;
     } else if (arg == "--window") {
@@ -258,7 +272,9 @@ int main(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = parseOptions(argc, argv, options)) return *status;
   std::vector<std::string> files;
-  if (!expandFiles(options.files, files)) return kUnreadableStatus;
+  if (!expandFiles(options.files, options.asPack, files)) return kUnreadableStatus;
+  std::vector<lvn::ScenePiece> pieces;
+  if (!options.asPack && !lvn::loadScenePieces(files, pieces)) return kUnreadableStatus;
   if (!chooseDisplay(options)) return kUsageStatus;
 
   lvn::setPngShotWriter(&lvn::writePng);
@@ -271,5 +287,7 @@ int main(int argc, char** argv) {
   }
   std::optional<lvn::DemoDirectory> demo;
   if (options.demo && !enterDemoPack(demo)) return 1;
-  return runWith(*frontEnd, files);
+  // A character display shows 25 rows of cells; a pixel one as many as fit its 400 lines.
+  const int sceneRows = options.display == Display::terminal ? lvn::kScreenRows : 0;
+  return runWith(*frontEnd, files, pieces, sceneRows);
 }

@@ -3,11 +3,25 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "pc/machine.h"
+#include "pc/video_frame.h"
 
 namespace lvn {
+
+// A picture shown in place of the machine's text screen: the scene viewer's window on a piece
+// wider, taller or more colourful than text mode. Character displays draw `cells`, pixel
+// displays `pixels`.
+struct SceneView {
+  VideoFrame cells;
+  int width = 0;  // pixels
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
+};
 
 class FrontEnd {
  public:
@@ -29,6 +43,13 @@ class FrontEnd {
   // Front-ends whose host wakes them late now and then (a browser's timers): frames that fell
   // due while they slept still arrive one by one, so a late wake costs no retrace.
   virtual bool catchesUpLateFrames() const { return false; }
+
+  // Shows `view` from the next frame on instead of the machine's screen; null: the machine's.
+  void setSceneView(std::shared_ptr<const SceneView> view) { sceneView_ = std::move(view); }
+  const SceneView* sceneView() const { return sceneView_.get(); }
+
+ private:
+  std::shared_ptr<const SceneView> sceneView_;
 };
 
 // Attaches a front-end to the machine (nullptr detaches).

@@ -193,4 +193,28 @@ run_in full "$item2"
 expect_report "full disk, large section" 101 \
   "Runtime error 101 at writeLine: DaANSI: No space left on device"
 
+# Shots on a full disk: each kind fails with the cause, and leaves no truncated file.
+mkdir -p shots/full
+content "a" "art" >shots/lvn.dat
+if full_disk_allowed; then
+  for shot in s.png s.txt s.bin; do
+    printf 'shot full/%s\ntap Esc\n' "$shot" >shots/keys.txt
+    (cd shots && on_full_disk full timeout 60 "$lvn" --script keys.txt >out.txt 2>"$work/err.txt")
+    status=$?
+    expect_report "$shot on a full disk" 1 \
+      "lvn: $work/shots/full/$shot: No space left on device"
+    [ ! -s "$work/left" ] || fail "$shot on a full disk leaves $(cat "$work/left")"
+  done
+  # A blank screen's PNG is a few hundred bytes: only the final flush at the close can fail.
+  : >shots/blank.ans
+  printf 'wait 2\nshot full/blank.png\ntap Esc\n' >shots/keys.txt
+  (cd shots && on_full_disk full timeout 60 "$lvn" --script keys.txt blank.ans >out.txt 2>"$work/err.txt")
+  status=$?
+  expect_report "a small PNG on a full disk" 1 \
+    "lvn: $work/shots/full/blank.png: No space left on device"
+  [ ! -s "$work/left" ] || fail "a small PNG on a full disk leaves $(cat "$work/left")"
+else
+  echo "skipping the full-disk shots: no tmpfs can be mounted here"
+fi
+
 finish lvn_bad_input

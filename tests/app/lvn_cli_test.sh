@@ -122,4 +122,34 @@ mkdir empty
 "$lvn" --script pieces.txt empty >out.txt 2>err.txt
 [ $? -eq 1 ] || fail "a folder without .ans files does not exit 1"
 
+# Scene art: a piece as its own format lays it out. 132 columns pan with Right; an 80 x 50 piece
+# shows its 50 rows in 400 pixel lines; 24-bit colour is drawn exactly.
+png_dims() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+scene_sauce() {  # width (printf escapes) flags font
+  printf '\x1aSAUCE00%-35s%-20s%-20s%-8s' "Wide" "" "" "20240101"
+  printf '\0\0\0\0\x01\x01%b\x02\0\0\0\0\0\0%b%-22s' "$1" "$2" "$3"
+}
+{ for i in $(seq 60); do printf '\e[38;2;18;52;86m%-131s|' "row $i"; done; scene_sauce '\x84\0' '\x02' 'IBM VGA50'; } >wide.ans
+printf 'wait 2\nshot w1.png\nshot w1.txt\ntap Right\nwait 2\nshot w2.png\ntap Esc\n' >wide.txt
+"$lvn" --script wide.txt wide.ans >out.txt 2>err.txt
+[ $? -eq 0 ] || fail "a scene piece exits $?: $(cat err.txt)"
+[ "$(png_dims w1.png)" = "640x400" ] || fail "80 columns of 8 x 8 cells, 50 rows: $(png_dims w1.png)"
+cmp -s w1.png w2.png && fail "Right does not pan a piece wider than the screen"
+[ "$(head -1 w1.txt | tr -d ' ')" = "row1" ] || fail "the piece shows from its top left: $(head -1 w1.txt)"
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  /usr/bin/python3 -c "
+from PIL import Image
+im = Image.open('w1.png').convert('RGB')
+assert (18, 52, 86) in set(im.getdata()), 'the 24-bit colour is not drawn exactly'
+assert any(p != (0, 0, 0) for p in im.crop((0, 392, 640, 400)).getdata()), 'row 50 is not shown'
+" 2>err.txt || fail "scene picture: $(tail -1 err.txt)"
+fi
+"$lvn" --script wide.txt --as-pack wide.ans >out.txt 2>err.txt
+[ $? -eq 0 ] || fail "--as-pack shows a file in the menu's viewer: $(cat err.txt)"
+printf 'x\x1aSAUCE00' >badsauce.ans && head -c 121 /dev/zero >>badsauce.ans
+printf '\x01\x01\xff\xff' | dd of=badsauce.ans bs=1 seek=96 conv=notrunc status=none
+"$lvn" --script wide.txt badsauce.ans >out.txt 2>err.txt
+[ $? -eq 1 ] || fail "a piece that cannot be read does not exit 1"
+grep -q "^lvn: badsauce.ans: SAUCE gives a width of 65535" err.txt || fail "bad width: '$(cat err.txt)'"
+
 finish lvn

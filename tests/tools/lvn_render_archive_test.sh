@@ -65,7 +65,7 @@ contains "skips counted" "$work/err" "5 rendered, 1 skipped (already there), 0 f
 printf '%s\n' "$tree/top.ans" "$work/absent one.ans" "$tree/pack2" >"$work/names"
 expect_status 1 "a missing file" "$render" --files-from "$work/names" -o "$work/fail/" --format bin \
   --failed-list "$work/failed"
-contains "named" "$work/err" "cannot read $work/absent one.ans"
+contains "named" "$work/err" "lvn-render: $work/absent one.ans: No such file"
 contains "counted" "$work/err" "2 rendered, 0 skipped (already there), 1 failed"
 [ "$(cat "$work/failed")" = "$work/absent one.ans" ] || fail "the failed list: $(cat "$work/failed")"
 "$render" --files-from "$work/names" -0 -o "$work/fail0/" --failed-list "$work/failed0" 2>/dev/null
@@ -80,6 +80,6 @@ for shard in 0/0 4/3 x/2 1/ 1 -1/2 2/x; do
   expect_status 2 "--shard $shard" "$render" "$tree" -o "$work/bad/" --shard "$shard"
 done
 expect_status 1 "a missing list" "$render" --files-from "$work/no-list" -o "$work/bad/"
-contains "names the list" "$work/err" "cannot read $work/no-list"
+contains "names the list" "$work/err" "$work/no-list: No such file"
 
 finish lvn-render-archive

@@ -128,6 +128,58 @@ TEST(PackCheck, EachFaultAloneGivesItsMessageAndStatus) {
        {"lvn.dat:14: warning: section 5: a text section holds ESC; the reader shows it as a "
         "glyph"},
        1},
+      // What the reader and the viewer will show wrongly.
+      {"section 1's last line",
+       withSection(1, section(manyLines(19, "line"))),
+       {"lvn.dat:19: warning: section 1: the reader scrolls no further than line 18, so lines 19 "
+        "to 19 are never shown"},
+       1},
+      {"section 1 of 18 lines is shown whole",
+       withSection(1, section(manyLines(18, "line"))),
+       {},
+       0},
+      {"section 1's unseen last line is blank",
+       withSection(1, section({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
+                               "o", "p", "q", "r", " "})),
+       {},
+       0},
+      {"section 1 of 30 lines",
+       withSection(1, section(manyLines(30, "line"))),
+       {"lvn.dat:30: warning: section 1: the reader scrolls no further than line 29, so lines 30 "
+        "to 30 are never shown"},
+       1},
+      {"a line of exactly 80",
+       withSection(3, section({"ok", repeat('a', 80), repeat('b', 80)})),
+       {"lvn.dat:8: warning: section 3: line is exactly 80 characters; the reader's row wraps and "
+        "shows the next line one row further down (and 1 more line)"},
+       1},
+      {"79 characters fit", withSection(3, section({"ok", repeat('a', 79)})), {}, 0},
+      {"a tab",
+       withSection(4, section({"a\tb"})),
+       {"lvn.dat:10: warning: section 4: a tab, which the reader shows as a circle glyph, not as "
+        "spaces"},
+       1},
+      {"UTF-8 text",
+       withSection(5, section({"plain", "caf\xc3\xa9 \xe2\x82\xac"})),
+       {"lvn.dat:13: warning: section 5: the text is UTF-8; the menu shows each of its bytes as a "
+        "code page 437 character, so accented letters and symbols come out as pairs of box and "
+        "line glyphs"},
+       1},
+      {"code page 437 is no UTF-8", withSection(5, section({"\xb0\xb1\xdb caf\x82"})), {}, 0},
+      {"an escape sequence split across lines",
+       withSection(12, section({"\x1b[1;", "31mred"})),
+       {"lvn.dat:34: warning: section 12: an escape sequence runs on past the line end; the viewer "
+        "drops it, and its rest on the next line shows as text"},
+       1},
+      {"a sequence the viewer does not know",
+       withSection(13, section({"ok", "\x1b[2Mgone\x1b[0m"})),
+       {"lvn.dat:38: warning: section 13: ESC[2M is no sequence the viewer knows; it swallows the "
+        "text after it up to the next of A B C D H J K f h m s u"},
+       1},
+      {"a blank line after the last separator",
+       goodPack() + "  \r\n\r\n",
+       {"lvn.dat:43: warning: 2 blank lines after the last separator; the menu never reads them"},
+       1},
       {"extra sections",
        goodPack(16),
        {"lvn.dat: warning: sections 15 to 16 are never shown (a stray separator line?)"},
@@ -242,7 +294,7 @@ TEST(PackRoundTrip, UnpackThenBuildGivesTheSameBytes) {
   for (int pack = 0; pack < 20; ++pack) {
     SCOPED_TRACE(pack);
     std::string bytes;
-    const int sections = 1 + static_cast<int>(random() % 20);
+    const int sections = 14 + static_cast<int>(random() % 7);  // build refuses fewer
     for (int n = 0; n < sections; ++n) {
       std::vector<std::string> lines;
       const int count = static_cast<int>(random() % 12);
@@ -288,7 +340,7 @@ TEST(PackBuild, MissingFileIsNamedWithItsManifestLine) {
   buildPack(".", {}, problems);
   ASSERT_GE(problems.size(), 1u);
   EXPECT_EQ(describe(problems[0]),
-            "./manifest.txt:2: error: section 2: cannot read ./gone.ans: No such file or "
+            "./manifest.txt:2: error: section 2: ./gone.ans: No such file or "
             "directory");
   EXPECT_EQ(checkStatus(problems), 2);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -63,10 +64,57 @@ bool endsInsideSequence(std::string_view line) {
   return false;
 }
 
+// The first escape sequence in the line whose collection meets a letter that ends no sequence
+// (ESC[2M): the viewer goes on collecting, so the text after it, up to the next letter that
+// does end one, is swallowed. Gives the sequence up to that letter, ESC spelled out; or "".
+std::string unknownSequence(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != kEscape) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    i += 2;
+    while (i < line.size()) {
+      const char c = line[i++];
+      if (kSequenceFinals.find(c) != std::string_view::npos) break;
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        return "ESC" + displaySafely(line.substr(start + 1, i - start - 1), 20);
+      }
+    }
+  }
+  return {};
+}
+
+// True when every byte of 0x80 and up belongs to a well-formed UTF-8 sequence and there is at
+// least one: text written as UTF-8, which the menu shows as code page 437.
+bool looksLikeUtf8(const std::vector<std::string>& lines) {
+  bool any = false;
+  for (const std::string& line : lines) {
+    std::string_view rest(line);
+    while (!rest.empty()) {
+      if (static_cast<std::uint8_t>(rest.front()) < 0x80) {
+        rest.remove_prefix(1);
+        continue;
+      }
+      const std::size_t length = tools::utf8SequenceLength(rest);
+      if (length == 0) return false;
+      any = true;
+      rest.remove_prefix(length);
+    }
+  }
+  return any;
+}
+
+bool isBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // Every line of the text as the menu's reader splits it, whole (no cut), with a line number.
 std::vector<std::string> readWholeLines(std::string_view bytes, const std::string& name) {
   TextFileReader reader;
-  if (!reader.openMemory(bytes, name)) throw tools::ToolError{"cannot read " + name};
+  if (!reader.openMemory(bytes, name)) throw tools::ToolError{name + ": cannot be read"};
   std::vector<std::string> lines;
   while (!reader.atEnd()) lines.push_back(reader.readLine(std::numeric_limits<std::size_t>::max()));
   reader.close();
@@ -189,7 +237,11 @@ std::string buildPack(const std::string& directory, const BuildOptions& options,
   try {
     manifest = tools::readWholeFile(manifestPath);
   } catch (const tools::ToolError& failure) {
-    problems.push_back(error(manifestPath, 0, 0, failure.what));
+    // The problem already names the manifest: the cause alone follows.
+    const std::string prefix = manifestPath + ": ";
+    problems.push_back(error(
+        manifestPath, 0, 0,
+        failure.what.starts_with(prefix) ? failure.what.substr(prefix.size()) : failure.what));
     return {};
   }
   const std::vector<ManifestEntry> entries = parseManifest(manifest, manifestPath, problems);
@@ -220,12 +272,92 @@ std::string buildPack(const std::string& directory, const BuildOptions& options,
     content += "\r\n";
   }
   if (entries.size() < kSectionsInUse) {
-    problems.push_back(warning(
+    problems.push_back(error(
         manifestPath, 0, 0,
         "the manifest lists " + std::to_string(entries.size()) + " sections; the menu needs 14"));
   }
   return content;
 }
+
+namespace {
+
+// What the text reader will show wrongly in a section it shows.
+void readerFindings(const std::string& name, const SectionSummary& section, bool inReader,
+                    std::vector<Problem>& findings) {
+  if (!inReader) return;
+  const int n = section.number;
+  const int lastShown = lastReaderEntryShown(n, section.lines);
+  const auto unseen = section.rawLines.begin() + std::min(lastShown, section.lines);
+  if (section.lines + 1 <= kReaderLineCount && section.lines > lastShown &&
+      !std::all_of(unseen, section.rawLines.end(), isBlankLine)) {
+    findings.push_back(warning(name, section.firstLine + lastShown, n,
+                               "the reader scrolls no further than line " +
+                                   std::to_string(lastShown) + ", so lines " +
+                                   std::to_string(lastShown + 1) + " to " +
+                                   std::to_string(section.lines) + " are never shown"));
+  }
+  int fullLines = 0;
+  int firstFull = 0;
+  int tabs = 0;
+  int firstTab = 0;
+  for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
+    const std::string& text = section.rawLines[i];
+    const int at = section.firstLine + static_cast<int>(i);
+    if (text.size() == kContentLineLength && fullLines++ == 0) firstFull = at;
+    if (text.find('\t') != std::string::npos && tabs++ == 0) firstTab = at;
+  }
+  if (fullLines > 0) {
+    findings.push_back(warning(name, firstFull, n,
+                               "line is exactly 80 characters; the reader's row wraps and shows "
+                               "the next line one row further down" +
+                                   andMore(fullLines - 1, "line")));
+  }
+  if (tabs > 0) {
+    findings.push_back(warning(name, firstTab, n,
+                               "a tab, which the reader shows as a circle glyph, not as spaces" +
+                                   andMore(tabs - 1, "line")));
+  }
+}
+
+// What the viewer will show wrongly in an ANSI section.
+void ansiFindings(const std::string& name, const SectionSummary& section,
+                  std::vector<Problem>& findings) {
+  const int n = section.number;
+  int split = 0;
+  int firstSplit = 0;
+  int unknown = 0;
+  int firstUnknown = 0;
+  std::string firstSequence;
+  for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
+    const std::string& text = section.rawLines[i];
+    const int at = section.firstLine + static_cast<int>(i);
+    const std::string_view kept = std::string_view(text).substr(0, kContentLineLength);
+    // Lines cut at column 80 are reported as such.
+    if (text.size() < kContentLineLength && endsInsideSequence(kept) && split++ == 0) {
+      firstSplit = at;
+    }
+    const std::string sequence = unknownSequence(kept);
+    if (!sequence.empty() && unknown++ == 0) {
+      firstUnknown = at;
+      firstSequence = sequence;
+    }
+  }
+  if (split > 0) {
+    findings.push_back(warning(name, firstSplit, n,
+                               "an escape sequence runs on past the line end; the viewer drops "
+                               "it, and its rest on the next line shows as text" +
+                                   andMore(split - 1, "line")));
+  }
+  if (unknown > 0) {
+    findings.push_back(warning(name, firstUnknown, n,
+                               firstSequence +
+                                   " is no sequence the viewer knows; it swallows the text after "
+                                   "it up to the next of A B C D H J K f h m s u" +
+                                   andMore(unknown - 1, "line")));
+  }
+}
+
+}  // namespace
 
 PackReport analysePack(std::string_view bytes, const std::string& name) {
   PackReport report;
@@ -272,7 +404,14 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
     }
     current.rawLines.push_back(lines[i]);
   }
-  if (!current.rawLines.empty()) finishSection(false);
+  int trailingBlankLines = 0;
+  if (!report.sections.empty() &&
+      std::all_of(current.rawLines.begin(), current.rawLines.end(), isBlankLine)) {
+    // Blank lines after the last separator are no section; they are reported below.
+    trailingBlankLines = static_cast<int>(current.rawLines.size());
+  } else if (!current.rawLines.empty()) {
+    finishSection(false);
+  }
 
   for (SectionSummary& section : report.sections) {
     section.lines = static_cast<int>(section.rawLines.size());
@@ -348,6 +487,15 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
                                      std::to_string(kReaderLineCount - 1) +
                                      " and the separator, the rest is never shown"));
     }
+    const bool inReader = !section.item.empty() && !section.shownAsAnsi;
+    readerFindings(name, section, inReader, findings);
+    if (treatedAsAnsi) ansiFindings(name, section, findings);
+    if (looksLikeUtf8(section.rawLines)) {
+      findings.push_back(warning(name, section.firstLine, n,
+                                 "the text is UTF-8; the menu shows each of its bytes as a "
+                                 "code page 437 character, so accented letters and symbols come "
+                                 "out as pairs of box and line glyphs"));
+    }
     if (section.neededRows > kMaxDocumentRows) {
       findings.push_back(warning(name, section.firstLine, n,
                                  "the document needs " + std::to_string(section.neededRows) +
@@ -355,6 +503,13 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
     }
   }
   const int count = static_cast<int>(report.sections.size());
+  if (trailingBlankLines > 0) {
+    const SectionSummary& last = report.sections.back();
+    findings.push_back(warning(name, last.firstLine + last.lines + 1, 0,
+                               std::to_string(trailingBlankLines) + " blank line" +
+                                   (trailingBlankLines > 1 ? "s" : "") +
+                                   " after the last separator; the menu never reads them"));
+  }
   if (count < kSectionsInUse) {
     findings.push_back(error(name, 0, 0, std::to_string(count) + " sections; the menu needs 14"));
   } else if (count > kSectionsInUse) {
@@ -378,7 +533,8 @@ std::vector<UnpackedFile> unpackPack(const PackReport& report) {
   std::string manifest =
       "# One line per section of lvn.dat, in order: 'text FILE' or 'ansi FILE'.\n";
   for (const SectionSummary& section : report.sections) {
-    const bool ansi = section.hasEscape;
+    // What the menu does with it decides; only a section no item shows is judged by its bytes.
+    const bool ansi = section.item.empty() ? section.hasEscape : section.shownAsAnsi;
     char number[16];
     std::snprintf(number, sizeof number, "%02d", section.number);
     std::string file = std::string(number) + (ansi ? ".ans" : ".txt");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace lvn::tools {
 namespace {
 
 std::string describeErrno(const std::string& path, int error) {
-  return path + ": " + std::strerror(error);
+  return describeFileError(path, error);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -36,57 +37,174 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string readWholeFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw ToolError{"cannot read " + describeErrno(path, errno)};
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "standard input" : path;
+  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError{describeErrno(name, errno)};
+  struct stat status {};
   std::string bytes;
-  char chunk[64 * 1024];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) throw ToolError{"cannot read " + describeErrno(path, error)};
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (S_ISREG(status.st_mode) &&
+             static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
+    error = EFBIG;  // known before a byte is read
+  } else {
+    // Anything else (a device, a pipe) is read up to the bound and refused past it.
+    char chunk[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      if (got == 0) break;
+      if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+        error = EFBIG;
+        break;
+      }
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  if (!standardInput) ::close(fd);
+  if (error == EFBIG) {
+    throw ToolError{name + ": longer than " + std::to_string(kMaxInputBytes >> 20) +
+                    " MB, the most that is read"};
+  }
+  if (error != 0) throw ToolError{describeErrno(name, error)};
   return bytes;
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path == "-") {
-    if (!writeAll(STDOUT_FILENO, bytes)) {
-      throw ToolError{"cannot write standard output: " + std::string(std::strerror(errno))};
-    }
-    return;
-  }
-  const std::filesystem::path target(path);
-  const std::filesystem::path directory =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
-  std::string temporary = (directory / ('.' + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw ToolError{"cannot write " + describeErrno(path, errno)};
-  // mkstemp makes the file private; give it the mode a plain create would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+namespace {
+
+constexpr int kMostSymlinks = 40;  // as the kernel allows in one path
+
+void writeThroughDescriptor(const std::string& path, std::string_view bytes) {
+  // A device, a FIFO or standard output: written straight into, as a shell's '>' does.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError{describeErrno(path, errno)};
   bool ok = writeAll(fd, bytes);
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!ok) throw ToolError{describeErrno(path, error)};
+}
+
+// The path a symbolic link finally names, for a link whose target does not exist yet; the path
+// itself when it is no link.
+std::string finalLinkTarget(const std::string& path) {
+  std::filesystem::path current(path);
+  for (int hop = 0; hop < kMostSymlinks; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+      return current.string();
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  throw ToolError{describeErrno(path, ELOOP)};
+}
+
+// Writes a new regular file, or replaces one, through a temporary file in the same folder and a
+// rename, so that a failure leaves the old file (or none) rather than part of the new one.
+void replaceRegularFile(const std::string& path, const std::string& target, std::string_view bytes,
+                        const struct stat* existing) {
+  const std::filesystem::path where(target);
+  const std::filesystem::path directory =
+      where.has_parent_path() ? where.parent_path() : std::filesystem::path(".");
+  // A char, not a one-character string, before '+': GCC 12's -O3 -Wrestrict (bug 105329).
+  std::string temporary = (directory / ('.' + where.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw ToolError{describeErrno(path, errno)};
+  // mkstemp makes the file private; give it the old file's mode, or the one a create would.
+  if (existing != nullptr) {
+    ::fchmod(fd, existing->st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  bool ok = writeAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
     ok = false;
     error = errno;
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    throw ToolError{"cannot write " + describeErrno(path, error)};
+    throw ToolError{describeErrno(path, error)};
   }
 }
 
-std::string jsonString(std::string_view bytes) {
+}  // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path == "-" || path == "/dev/stdout") {
+    if (!writeAll(STDOUT_FILENO, bytes)) {
+      throw ToolError{describeErrno("standard output", errno)};
+    }
+    return;
+  }
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw ToolError{describeErrno(path, EISDIR)};
+    if (!S_ISREG(status.st_mode)) return writeThroughDescriptor(path, bytes);
+    // Through any symbolic links to the file they name, which is the one replaced.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    return replaceRegularFile(path, error ? path : target.string(), bytes, &status);
+  }
+  if (errno != ENOENT) throw ToolError{describeErrno(path, errno)};
+  // A new file, or a link to one that does not exist yet: made where the link points.
+  replaceRegularFile(path, finalLinkTarget(path), bytes, nullptr);
+}
+
+std::size_t utf8SequenceLength(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  return overlong || surrogate || code > 0x10FFFF ? 0 : length;
+}
+
+namespace {
+
+std::string json(std::string_view bytes, bool keepUtf8) {
   std::string out = "\"";
-  for (char c : bytes) {
+  while (!bytes.empty()) {
+    const char c = bytes.front();
     const auto byte = static_cast<std::uint8_t>(c);
+    std::size_t used = 1;
     if (byte == '"' || byte == '\\') {
       out += '\\';
       out += c;
@@ -95,62 +213,38 @@ std::string jsonString(std::string_view bytes) {
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       out += escaped;
     } else if (byte >= 0x80) {
-      out += cp437ToUtf8(byte);
+      const std::size_t sequence = keepUtf8 ? utf8SequenceLength(bytes) : 0;
+      if (sequence > 0) {
+        out.append(bytes.substr(0, sequence));
+        used = sequence;
+      } else {
+        out += cp437ToUtf8(byte);
+      }
     } else {
       out += c;
     }
+    bytes.remove_prefix(used);
   }
   return out + "\"";
 }
 
-bool Arguments::flag(std::string_view name) {
-  for (auto it = args_.begin(); it != args_.end(); ++it) {
-    if (*it == "--") break;
-    if (*it == name) {
-      args_.erase(it);
-      return true;
-    }
-  }
-  return false;
+}  // namespace
+
+std::string jsonString(std::string_view bytes) {
+  return json(bytes, false);
 }
 
-std::optional<std::string> Arguments::value(std::string_view name) {
-  for (auto it = args_.begin(); it != args_.end(); ++it) {
-    if (*it == "--") break;
-    if (*it == name) {
-      if (it + 1 == args_.end()) throw UsageError{std::string(name) + " needs a value"};
-      std::string result = *(it + 1);
-      args_.erase(it, it + 2);
-      return result;
-    }
-    if (it->size() > name.size() && it->compare(0, name.size(), name) == 0 &&
-        (*it)[name.size()] == '=') {
-      std::string result = it->substr(name.size() + 1);
-      args_.erase(it);
-      return result;
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> Arguments::positional() const {
-  std::vector<std::string> result;
-  bool optionsEnded = false;
-  for (const std::string& arg : args_) {
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      throw UsageError{"unknown option: " + arg};
-    } else {
-      result.push_back(arg);
-    }
-  }
-  return result;
+std::string jsonFileName(std::string_view name) {
+  return json(name, true);
 }
 
 namespace {
 
-std::string usageText(std::string_view program, const std::vector<Subcommand>& commands) {
+const OptionSpec kHelpOption{"help", 'h', false};
+
+}  // namespace
+
+std::string subcommandUsage(std::string_view program, const std::vector<Subcommand>& commands) {
   std::string text = "usage:\n";
   for (const Subcommand& command : commands) {
     text += "  " + std::string(program) + " " + std::string(command.name) + " " +
@@ -164,38 +258,33 @@ std::string usageText(std::string_view program, const std::vector<Subcommand>& c
   return text;
 }
 
-}  // namespace
-
 int runSubcommands(std::string_view program, const std::vector<Subcommand>& commands, int argc,
                    char** argv) {
-  const std::string prefix = std::string(program) + ": ";
-  auto usageError = [&](const std::string& problem) {
-    std::cerr << prefix << problem << "\n" << usageText(program, commands);
-    return 2;
-  };
-  if (argc < 2) return usageError("no command");
-  const std::string_view name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
-    std::cout << usageText(program, commands);
-    return 0;
-  }
-  if (name == "--version") {
-    std::cout << versionLine(program) << "\n";
-    return 0;
-  }
-  for (const Subcommand& command : commands) {
-    if (command.name != name) continue;
-    Arguments args(std::vector<std::string>(argv + 2, argv + argc));
-    try {
-      return command.run(args);
-    } catch (const UsageError& error) {
-      return usageError(error.what);
-    } catch (const ToolError& error) {
-      std::cerr << prefix << error.what << "\n";
-      return 1;
+  const auto usage = [&] { return subcommandUsage(program, commands); };
+  return runMain(program, usage, [&]() -> int {
+    if (argc < 2) throw UsageError{"no command"};
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+      std::cout << usage();
+      return 0;
     }
-  }
-  return usageError("unknown command: " + std::string(name));
+    if (name == "--version" || name == "-V") {
+      std::cout << versionLine(program) << "\n";
+      return 0;
+    }
+    for (const Subcommand& command : commands) {
+      if (command.name != name) continue;
+      std::vector<OptionSpec> specs = command.options;
+      specs.push_back(kHelpOption);
+      const ParsedOptions options(std::vector<std::string>(argv + 2, argv + argc), specs);
+      if (options.has("help")) {
+        std::cout << usage();
+        return 0;
+      }
+      return command.run(options);
+    }
+    throw UsageError{"unknown command '" + std::string(name) + "'"};
+  });
 }
 
 }  // namespace lvn::tools

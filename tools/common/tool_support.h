@@ -3,57 +3,55 @@
 // shown safely on a terminal or in JSON, and a small table of subcommands.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace lvn::tools {
 
-// A failure to tell the user about; `what` already names the file.
-struct ToolError {
-  std::string what;
-};
+using lvn::ToolError;
+using lvn::UsageError;
 
-// A usage problem: the caller shows it with the usage text and exits with status 2.
-struct UsageError {
-  std::string what;
-};
+// The most a tool reads of one file: far above any art or content file, far below what would
+// exhaust memory. Endless input (/dev/zero, a pipe that never ends) stops here.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
-// The whole file; throws ToolError naming it when it cannot be read.
+// The whole file ("-": standard input); throws ToolError naming it and the cause when it cannot
+// be read or is longer than kMaxInputBytes.
 std::string readWholeFile(const std::string& path);
-// Writes `bytes` to `path` through a temporary file in the same directory and a rename; "-"
-// writes to standard output. Throws ToolError naming the file; no partial file is left.
+// Writes `bytes` to `path`. A regular file (new, or named through symbolic links) is written
+// through a temporary file in its folder and a rename, so no partial file is ever left; a
+// device or FIFO is written straight into; "-" and /dev/stdout are standard output. Throws
+// ToolError naming the file and the cause.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // A JSON string literal, quotes included; bytes 0x80 and up are read as code page 437.
 std::string jsonString(std::string_view bytes);
-
-// Command-line arguments with options taken out as they are asked for.
-class Arguments {
- public:
-  explicit Arguments(std::vector<std::string> args) : args_(std::move(args)) {}
-  // True (and the flag taken out) when `name` is present.
-  bool flag(std::string_view name);
-  // The value of `name VALUE` or `name=VALUE`; throws UsageError when the value is missing.
-  std::optional<std::string> value(std::string_view name);
-  // What is left once every option has been taken; throws UsageError on an unknown option.
-  std::vector<std::string> positional() const;
-
- private:
-  std::vector<std::string> args_;
-};
+// The same for a file name: well-formed UTF-8 is kept as it is, any other byte read as code page
+// 437, so that any name gives valid JSON.
+std::string jsonFileName(std::string_view name);
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (a lead byte of 0xC2 and
+// up), or 0.
+std::size_t utf8SequenceLength(std::string_view bytes);
 
 struct Subcommand {
   std::string_view name;
-  std::string_view usage;  // one line: the arguments
-  std::string_view help;   // what it does
-  std::function<int(Arguments&)> run;
+  std::string_view usage;           // one line: the arguments
+  std::string_view help;            // what it does
+  std::vector<OptionSpec> options;  // besides --help
+  std::function<int(const ParsedOptions&)> run;
 };
 
-// Runs the subcommand named by argv[1]; --help lists them. A UsageError thrown by a command
-// gives status 2 with the usage, a ToolError status 1; `program` prefixes every message.
+// The usage text of a program made of subcommands.
+std::string subcommandUsage(std::string_view program, const std::vector<Subcommand>& commands);
+
+// Runs the subcommand named by argv[1] under runMain; PROGRAM --help and PROGRAM COMMAND --help
+// print the usage, --version (-V) the version.
 int runSubcommands(std::string_view program, const std::vector<Subcommand>& commands, int argc,
                    char** argv);
 

@@ -53,8 +53,7 @@ struct Placed {
 };
 
 void reportFolder(const fs::path& folder, const std::error_code& error) {
-  std::cerr << "lvn-render: cannot read the folder " << folder.string() << ": " << error.message()
-            << "\n";
+  std::cerr << "lvn-render: " << folder.string() << ": " << error.message() << "\n";
 }
 
 // The art files under `folder`, at any depth; folders reached through symbolic links are not
@@ -190,8 +189,7 @@ ItemState renderItem(const Job& job, const BatchItem& item, const BatchOptions& 
   if (!folder.empty() && folder != madeFolder) {
     fs::create_directories(folder, error);
     if (!fs::is_directory(folder, error)) {
-      std::cerr << "lvn-render: cannot write " << item.output << ": cannot make the folder "
-                << folder << "\n";
+      std::cerr << "lvn-render: " << item.output << ": cannot make the folder " << folder << "\n";
       return kFailed;
     }
     madeFolder = folder;
@@ -258,13 +256,7 @@ Shard parseShard(std::string_view text) {
 }
 
 std::vector<std::string> readNameList(const std::string& path, bool nulSeparated) {
-  std::string bytes;
-  if (path == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw ToolError{"cannot read the list of files from standard input"};
-  } else {
-    bytes = readWholeFile(path);
-  }
+  const std::string bytes = readWholeFile(path);  // "-": standard input
   std::vector<std::string> names;
   const char separator = nulSeparated ? '\0' : '\n';
   std::size_t start = 0;

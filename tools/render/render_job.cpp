@@ -1,10 +1,12 @@
 #include "render/render_job.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
 #include "common/tool_support.h"
+#include "pc/cp437.h"
 #include "pc/runtime_error.h"
 #include "picture/cell_export.h"
 #include "picture/png/png_image.h"
@@ -16,9 +18,52 @@ namespace lvn::tools {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The document's characters alone, as UTF-8, trailing blanks cut from every row.
+std::string exportDocumentText() {
+  std::string out;
+  const lvn::AnsiDocument& doc = lvn::document();
+  for (int row = 1; row <= doc.lastRow; ++row) {
+    std::string line;
+    if (const auto& cells = doc.rows[static_cast<std::size_t>(row)]) {
+      for (const lvn::DocumentCell& cell : cells->cells) {
+        line += cell.character == 0 ? std::string(" ") : lvn::cp437ToUtf8(cell.character);
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The same for scene art: glyphs past code page 437's 256 (a 512-character font) as blanks.
+std::string sceneText(const lvn::CellPicture& picture) {
+  std::string out;
+  for (int row = 0; row < picture.rows; ++row) {
+    std::string line;
+    for (int column = 0; column < picture.columns; ++column) {
+      const std::uint16_t glyph =
+          picture
+              .cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.columns) +
+                     static_cast<std::size_t>(column)]
+              .glyph;
+      line += glyph == 0 || glyph > 0xFF ? std::string(" ")
+                                         : lvn::cp437ToUtf8(static_cast<std::uint8_t>(glyph));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 const std::vector<Format>& formats() {
   static const std::vector<Format> table = {
-      {"ans", ".utf8.ans", "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
+      {"ans",
+       ".utf8.ans",
+       "ANSI text for today's terminals, CP437 as UTF-8 (the default)",
        [](const RenderInput& input) {
          if (input.scene != nullptr) {
            return lvn::cellPictureAnsi(input.scene->picture, {input.trueColor});
@@ -27,13 +72,21 @@ const std::vector<Format>& formats() {
          options.trueColor = input.trueColor;
          options.blinkAsBlinking = !input.brightBackgrounds;
          return lvn::exportDocumentAnsi(options);
-       }},
-      {"bin", ".bin", "160 bytes a row (character, attribute), as in video memory",
+       },
+       kUsesColorDepth | kUsesBlinkChoice,
+       {".ans"}},
+      {"bin",
+       ".bin",
+       "160 bytes a row (character, attribute), as in video memory",
        [](const RenderInput& input) {
          return input.scene != nullptr ? lvn::cellPictureBin(input.scene->picture)
                                        : lvn::exportDocumentBin();
-       }},
-      {"html", ".html", "one self-contained web page, blinking as the VGA blinks",
+       },
+       0,
+       {".bin"}},
+      {"html",
+       ".html",
+       "one self-contained web page, blinking as the VGA blinks",
        [](const RenderInput& input) {
          const std::string title = *input.sauce && !(*input.sauce)->title.empty()
                                        ? (*input.sauce)->title
@@ -43,8 +96,12 @@ const std::vector<Format>& formats() {
          options.brightBackgrounds = input.brightBackgrounds;
          options.title = title;
          return lvn::exportDocumentHtml(options);
-       }},
-      {"png", ".png", "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
+       },
+       kUsesBlinkChoice,
+       {".html", ".htm"}},
+      {"png",
+       ".png",
+       "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
        [](const RenderInput& input) {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;
@@ -56,11 +113,35 @@ const std::vector<Format>& formats() {
            }
            return lvn::encodePng(lvn::documentPictureLines(options), png);
          } catch (const std::runtime_error& error) {
-           throw ToolError{"cannot render " + input.path + ": " + error.what()};
+           throw ToolError{input.path + ": " + error.what()};
          }
-       }},
+       },
+       kUsesBlinkChoice | kUsesPictureOptions,
+       {".png"}},
+      {"txt",
+       ".txt",
+       "the characters alone as UTF-8 text, without colours",
+       [](const RenderInput& input) {
+         return input.scene != nullptr ? sceneText(input.scene->picture) : exportDocumentText();
+       },
+       0,
+       {".txt"}},
   };
   return table;
+}
+
+const Format* formatForOutput(std::string_view path) {
+  std::string lower(path);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Format& format : formats()) {
+    for (std::string_view ending : format.outputEndings) {
+      if (lower.size() > ending.size() && lower.ends_with(ending) &&
+          lower[lower.size() - ending.size() - 1] != '/') {
+        return &format;
+      }
+    }
+  }
+  return nullptr;
 }
 
 namespace {
@@ -105,9 +186,9 @@ std::string renderScene(const Job& job, const std::string& input, const std::str
     renderInput.cellRaster.scale = job.picture.scale;
     return job.format->render(renderInput);
   } catch (const lvn::SceneError& error) {
-    throw ToolError{"cannot render " + input + ": " + error.what};
+    throw ToolError{input + ": " + error.what};
   } catch (const std::bad_alloc&) {
-    throw ToolError{"cannot render " + input + ": out of memory"};
+    throw ToolError{input + ": out of memory"};
   }
 }
 
@@ -131,7 +212,7 @@ bool renderOne(const Job& job, const std::string& input, const std::string& outp
       lvn::releaseDocument();
     } catch (const lvn::RuntimeErrorReport& report) {
       lvn::releaseDocument();
-      throw ToolError{"cannot render " + input + ": " + report.message()};
+      throw ToolError{input + ": " + report.message()};
     }
     writeFileAtomically(output, rendered);
     return true;
@@ -177,7 +258,6 @@ int printInfo(const std::vector<std::string>& inputs, bool asPack) {
       status = 1;
     }
   }
-  std::cout.flush();
   return status;
 }
 

@@ -27,14 +27,25 @@ struct RenderInput {
   bool optimize = false;                       // png: smallest files, slowest
 };
 
+// The choices a format makes use of; asking for one it ignores is a usage error.
+enum FormatUses : unsigned {
+  kUsesColorDepth = 1,     // --colors
+  kUsesBlinkChoice = 2,    // --blink, --bright
+  kUsesPictureOptions = 4  // --palette, --plain, --no-ninth-column, --scale
+};
+
 struct Format {
   std::string_view name;
   std::string_view extension;  // of batch outputs, beside the input's own name
   std::string_view help;
   std::function<std::string(const RenderInput&)> render;
+  unsigned uses = 0;                            // FormatUses
+  std::vector<std::string_view> outputEndings;  // an -o name ending so asks for this format
 };
 
 const std::vector<Format>& formats();
+// The format an output file's name asks for (.png, .html, ...), or none.
+const Format* formatForOutput(std::string_view path);
 
 // How a picture drawn for tall DOS pixels is shown.
 enum class Aspect { kSauce, kDos, kSquare };

@@ -1,6 +1,9 @@
 #include "frontends/headless/headless_frontend.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,19 +130,27 @@ void setPngShotWriter(PngWriter writer) {
 
 void saveShot(const Machine& m, const std::string& path) {
   if (path.ends_with(".png")) {
-    if (pngShotWriter == nullptr)
-      throw std::runtime_error("cannot write " + path + ": no PNG support");
+    if (pngShotWriter == nullptr) throw std::runtime_error(path + ": no PNG support here");
     pngShotWriter(rasterizeFrame(videoFrameFromMachine(m)), path);
     return;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (path.ends_with(".txt")) {
-    out << screenAsText(m);
-  } else {
-    out.write(reinterpret_cast<const char*>(m.videoMemory.data()), kVideoMemorySize);
+  const std::string bytes =
+      path.ends_with(".txt")
+          ? screenAsText(m)
+          : std::string(reinterpret_cast<const char*>(m.videoMemory.data()), kVideoMemorySize);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error(path + ": " + std::strerror(errno));
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  int error = errno;
+  // A full disk often shows only when the buffer is flushed at the close.
+  if (std::fclose(file) != 0) {
+    if (written) error = errno;
+    written = false;
   }
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the shot " + path);
+  if (!written) {
+    std::remove(path.c_str());
+    throw std::runtime_error(path + ": " + std::strerror(error));
+  }
 }
 
 void ScriptedFrontEnd::pump(std::optional<TimePoint>) {
@@ -147,7 +158,14 @@ void ScriptedFrontEnd::pump(std::optional<TimePoint>) {
     const ScriptStep& step = steps_[next_];
     switch (step.kind) {
       case ScriptStep::Kind::shot:
-        saveShot(machine(), step.path);
+        if (const SceneView* view = sceneView();
+            view != nullptr && view->width > 0 && step.path.ends_with(".png")) {
+          if (pngShotWriter == nullptr)
+            throw std::runtime_error("cannot write " + step.path + ": no PNG support");
+          pngShotWriter(RgbImage{view->width, view->height, view->pixels}, step.path);
+        } else {
+          saveShot(machine(), step.path);
+        }
         ++next_;
         continue;
       case ScriptStep::Kind::press:

@@ -558,4 +558,18 @@ std::optional<TimePoint> HeldKeyTracker::releaseDeadline() const {
   return deadline_;
 }
 
+void KeyPacer::flush(std::uint64_t frame, const std::function<void(const KeyEvent&)>& deliver) {
+  if (frame != lastFrameSeen_) {
+    lastFrameSeen_ = frame;
+    ++framesSeenSinceRelease_;
+  }
+  while (!queue_.empty()) {
+    const KeyEvent key = queue_.front();
+    if (key.pressed && framesSeenSinceRelease_ < 2) return;
+    queue_.pop_front();
+    deliver(key);
+    if (!key.pressed) framesSeenSinceRelease_ = 0;
+  }
+}
+
 }  // namespace lvn::terminal

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +116,25 @@ class HeldKeyTracker {
   bool deferred_ = false;   // a function key's press waits to show it is not a repeat
   bool repeating_ = false;  // a function key's repeats are arriving (and swallowed)
   TimePoint deadline_{};
+};
+
+// Keys on their way to the keyboard controller. After a release the next press waits for two
+// new frames, so that every tap gets a pass of the program to itself: the step under way when
+// the release arrived ends with the frame after it. Frames are counted as seen here, not by
+// number: a late machine jumps several at once.
+class KeyPacer {
+ public:
+  void queue(const std::vector<KeyEvent>& keys) {
+    queue_.insert(queue_.end(), keys.begin(), keys.end());
+  }
+  // Hands on, in order, every key that may go once the machine has reached `frame`.
+  void flush(std::uint64_t frame, const std::function<void(const KeyEvent&)>& deliver);
+  bool empty() const { return queue_.empty(); }
+
+ private:
+  std::deque<KeyEvent> queue_;
+  std::uint64_t lastFrameSeen_ = 0;
+  int framesSeenSinceRelease_ = 2;
 };
 
 }  // namespace lvn::terminal

@@ -24,18 +24,21 @@ ScreenCell visibleCell(std::uint8_t glyph, std::uint32_t foreground, std::uint32
   return ScreenCell{glyph, foreground, background};
 }
 
-ScreenFrame frameFromMachine(const Machine& m) {
-  const VideoFrame video = videoFrameFromMachine(m);
+ScreenFrame frameFromVideo(const VideoFrame& video, const TextPalette& palette) {
   ScreenFrame frame;
   for (std::size_t i = 0; i < frame.cells.size(); ++i) {
     const FrameCell& cell = video.cells[i];
     frame.cells[i] = visibleCell(cell.glyph, cell.foreground, cell.background);
   }
-  frame.palette = textPaletteFromMachine(m);
+  frame.palette = palette;
   frame.cursorVisible = video.cursorVisible;
   frame.cursorColumn = video.cursorColumn;
   frame.cursorRow = video.cursorRow;
   return frame;
+}
+
+ScreenFrame frameFromMachine(const Machine& m) {
+  return frameFromVideo(videoFrameFromMachine(m), textPaletteFromMachine(m));
 }
 
 ColorDepth colorDepthFor(std::string_view colorTerm, std::string_view term) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "pc/machine.h"
+#include "pc/video_frame.h"
 
 namespace lvn::terminal {
 
@@ -49,6 +50,8 @@ struct ScreenFrame {
 
 // The screen as the machine shows it now: palette through the DAC, blink phase, cursor.
 ScreenFrame frameFromMachine(const Machine& m);
+// A frame worked out elsewhere (the scene viewer's), with the 16 colours the terminal is given.
+ScreenFrame frameFromVideo(const VideoFrame& video, const TextPalette& palette);
 
 enum class ColorDepth { trueColor, indexed256, ansi16 };
 

@@ -377,35 +377,27 @@ void TerminalFrontEnd::present(const Machine& m) {
     renderer_->invalidate();
   }
   repaintRequested_ = false;
-  std::string bytes = renderer_->render(terminal::frameFromMachine(m));
+  std::string bytes =
+      renderer_->render(sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cells,
+                                                                          textPaletteFromMachine(m))
+                                               : terminal::frameFromMachine(m));
   writeAll(bytes.data(), bytes.size());
 }
 
 void TerminalFrontEnd::deliver(const std::vector<KeyEvent>& keys) {
-  keyQueue_.insert(keyQueue_.end(), keys.begin(), keys.end());
+  keyPacer_.queue(keys);
   flushKeys();
 }
 
 void TerminalFrontEnd::flushKeys() {
-  const std::uint64_t frame = machine().frameCount;
-  if (frame != lastFrameSeen_) {
-    lastFrameSeen_ = frame;
-    ++framesSeenSinceRelease_;
-  }
-  while (!keyQueue_.empty()) {
-    const KeyEvent& key = keyQueue_.front();
-    // A step under way when the release arrived ends with the frame after it. Frames are
-    // counted as seen here, not by number: a late machine jumps several at once.
-    if (key.pressed && framesSeenSinceRelease_ < 2) return;
+  keyPacer_.flush(machine().frameCount, [this](const KeyEvent& key) {
     keyboardControllerInput(key);
     delivered_ = true;
-    if (!key.pressed) framesSeenSinceRelease_ = 0;
-    keyQueue_.pop_front();
-  }
+  });
 }
 
 std::optional<terminal::TimePoint> TerminalFrontEnd::nextKeyTime() const {
-  if (keyQueue_.empty()) return std::nullopt;
+  if (keyPacer_.empty()) return std::nullopt;
   const Machine& m = machine();
   const std::uint64_t frame = m.frameCount + 1;
   return m.clockStart +

@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +42,7 @@ class TerminalFrontEnd : public FrontEnd {
                                   std::vector<terminal::DecodedInput>& inputs);
   void handle(const terminal::DecodedInput& input, terminal::TimePoint now);
   void deliver(const std::vector<KeyEvent>& keys);
-  // Hands queued keys to the keyboard controller: after a release, the next press waits for
-  // two new frames, so that every tap gets a pass of the program to itself.
+  // Hands the keys the pacer lets go to the keyboard controller.
   void flushKeys();
   std::optional<terminal::TimePoint> nextKeyTime() const;
   // Lets go of every key counted as held, as a keyboard does from a clean state.
@@ -58,9 +56,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::unique_ptr<terminal::ScreenRenderer> renderer_;
   std::vector<terminal::DecodedInput> early_;  // keys typed while the terminal was queried
   std::vector<KeyEvent> exactHeld_;            // keys the kitty protocol reported as down
-  std::deque<KeyEvent> keyQueue_;
-  std::uint64_t lastFrameSeen_ = 0;
-  int framesSeenSinceRelease_ = 2;
+  terminal::KeyPacer keyPacer_;
   bool kitty_ = false;
   bool directColor_ = false;
   bool textConsole_ = false;  // the Linux console and the like: 16 colours, few questions

@@ -277,7 +277,13 @@ bool WindowFrontEnd::fullScreen() const {
 
 void WindowFrontEnd::present(const Machine& m) {
   if (window_ == nullptr) return;
-  rasterizeFrame(videoFrameFromMachine(m), frame_);
+  if (const SceneView* view = sceneView(); view != nullptr && view->width > 0) {
+    frame_.width = view->width;
+    frame_.height = view->height;
+    frame_.pixels = view->pixels;
+  } else {
+    rasterizeFrame(videoFrameFromMachine(m), frame_);
+  }
   ++presentCount_;
   showFrame();
   if (presentDelayMilliseconds_ > 0) SDL_Delay(static_cast<Uint32>(presentDelayMilliseconds_));
@@ -292,8 +298,20 @@ void WindowFrontEnd::showFrame() {
     rasterizeFrame(frame, withHelp_);
     image = &withHelp_;
   }
+  // A scene piece's window may be 640 or 720 pixels wide and is 400 high or less.
+  int textureWidth = 0;
+  int textureHeight = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &textureWidth, &textureHeight);
+  if (textureWidth != image->width || textureHeight != image->height) {
+    SDL_Texture* resized =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          image->width, image->height);
+    if (resized == nullptr) return;
+    SDL_DestroyTexture(texture_);
+    texture_ = resized;
+  }
   SDL_UpdateTexture(texture_, nullptr, image->pixels.data(),
-                    kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
+                    image->width * static_cast<int>(sizeof(std::uint32_t)));
   draw();
 }
 

@@ -119,10 +119,17 @@ void appendToMemory(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
+// The caller reports a failure with its cause; libpng's own words would only repeat it.
+[[noreturn]] void quietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void quietWarning(png_structp, png_const_charp) {}
+
 // Writes to `file`, or to `memory` when there is no file.
 bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, RowEncoder& encoder,
                const std::vector<png_color>& palette, const PngOptions& options) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -194,14 +201,20 @@ void writePng(const PictureLines& image, const std::string& path, const PngOptio
   const bool toStdout = path == "-";
   std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    throw std::runtime_error(path + ": " + std::strerror(errno));
   }
   errno = 0;
   bool written = writeRows(file, nullptr, image, encoder, palette, options);
-  written = (toStdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
+  int error = errno;
+  // A full disk often shows only at the final flush: its result decides, as the rows' does.
+  if ((toStdout ? std::fflush(file) : std::fclose(file)) != 0) {
+    if (written || error == 0) error = errno;
+    written = false;
+  }
   if (!written) {
-    throw std::runtime_error("cannot write " + path + ": " +
-                             (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
+    if (!toStdout) std::remove(path.c_str());  // no truncated picture that looks like a shot
+    throw std::runtime_error(path + ": " +
+                             (error != 0 ? std::strerror(error) : "the PNG encoder failed"));
   }
 }
 

@@ -34,6 +34,8 @@ constexpr std::uint8_t kKeyDown = 80;      // "P"
 constexpr std::uint8_t kKeyPageDown = 81;  // "Q"
 
 constexpr int kReaderRows = 18;
+// Item 1 stops scrolling this many entries earlier than the other texts.
+constexpr int kFirstSectionShortenedBy = 4;
 
 struct MenuLine {
   int row;
@@ -179,6 +181,12 @@ std::uint8_t readerLimitFor(int fillIndex, int shortenBy) {
   return static_cast<std::uint8_t>(std::clamp(fillIndex - shortenBy, 0, int{kMaxReaderLimit}));
 }
 
+int lastReaderEntryShown(int section, int lines) {
+  const int shortenBy = section == 1 ? kFirstSectionShortenedBy : 0;
+  // Scrolling goes on while the bottom entry is at most the limit.
+  return std::max(kReaderRows, readerLimitFor(lines + 2, shortenBy) + 1);
+}
+
 int runProgram() {
   ShellState& state = shell();
   consoleSetTextBackground(0);
@@ -252,7 +260,7 @@ void showMainMenu() {
   switch (state.menuSelection) {
     case 1:
       // The editorial's last lines are kept off the screen.
-      readIntoReader(1, kAuthorBoth, 4);
+      readIntoReader(1, kAuthorBoth, kFirstSectionShortenedBy);
       break;
     case 2:
       viewAnsiSection(2);

@@ -82,5 +82,8 @@ void showTextReader();
 // The reader's scroll limit for a section read with `fillIndex` (readTextSection's result),
 // shortened by `shortenBy`, kept inside the 250-entry table.
 std::uint8_t readerLimitFor(int fillIndex, int shortenBy);
+// The last entry the reader can bring onto the screen for text section `section` of `lines`
+// lines (its separator is entry lines + 1).
+int lastReaderEntryShown(int section, int lines);
 
 }  // namespace lvn

@@ -356,5 +356,47 @@ TEST(HeldKeyTrackerTest, ReleaseAllLetsGoOfAHeldKey) {
   EXPECT_TRUE(out.empty());
 }
 
+// Taps that arrive together (a wheel notch, or a terminal without release events sending press
+// and release at once) are spaced out: after each release the next press waits for two frames.
+TEST(KeyPacerTest, EveryTapGetsTwoFramesAfterTheRelease) {
+  auto event = [](std::uint8_t scan, bool pressed) { return KeyEvent{scan, true, 0, pressed, 0}; };
+  KeyPacer pacer;
+  std::string delivered;
+  auto flushAt = [&](std::uint64_t frame) {
+    delivered.clear();
+    pacer.flush(frame, [&](const KeyEvent& key) {
+      delivered += (key.pressed ? "+" : "-") + std::to_string(key.scanCode) + " ";
+    });
+    return delivered;
+  };
+  std::vector<KeyEvent> taps;
+  for (int i = 0; i < 3; ++i) {
+    taps.push_back(event(kScanDown, true));
+    taps.push_back(event(kScanDown, false));
+  }
+  pacer.queue(taps);
+  struct Step {
+    std::uint64_t frame;
+    const char* delivered;
+  };
+  const std::vector<Step> steps = {
+      {10, "+80 -80 "},
+      {10, ""},
+      {11, ""},
+      {12, "+80 -80 "},
+      // A late machine that jumps many frames has still shown only one since the release.
+      {40, ""},
+      {41, "+80 -80 "},
+  };
+  for (const Step& step : steps) EXPECT_EQ(flushAt(step.frame), step.delivered) << step.frame;
+  EXPECT_TRUE(pacer.empty());
+
+  // A press after a press (two keys held together) and every release go together.
+  pacer.queue({event(kScanUp, true), event(kScanLeft, true), event(kScanUp, false),
+               event(kScanLeft, false)});
+  EXPECT_EQ(flushAt(50), "");
+  EXPECT_EQ(flushAt(51), "+72 +75 -72 -75 ");
+}
+
 }  // namespace
 }  // namespace lvn::terminal

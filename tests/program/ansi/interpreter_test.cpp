@@ -117,6 +117,8 @@ TEST_F(InterpreterTest, CursorMovesPlaceTheNextCharacter) {
       {"column alone", 0, kEsc + "[;10HX", 1, 10},
       {"row out of range, column taken", 3, kEsc + "[10C" + kEsc + "[26;1HX", 4, 1},
       {"only the first ; divides", 0, kEsc + "[10C" + kEsc + "[5;10;20HX", 5, 11},
+      {"column 80, the last", 0, kEsc + "[2;80HX", 2, 80},
+      {"row 25, the last", 0, kEsc + "[25;3HX", 25, 3},
       {"column out of range", 0, kEsc + "[10C" + kEsc + "[2;81HX", 2, 11},
       {"up at the top is ignored", 0, kEsc + "[AX", 1, 1},
       {"up within the screen", 4, kEsc + "[3AX", 2, 1},

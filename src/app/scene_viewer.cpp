@@ -1,0 +1,175 @@
+#include "app/scene_viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "pc/console.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "picture/cell_export.h"
+#include "picture/cell_raster.h"
+
+namespace lvn {
+
+namespace {
+
+// The screen of a pixel display: 400 pixel lines, 80 columns.
+constexpr int kViewColumns = kScreenColumns;
+constexpr int kViewLines = 400;
+// A file larger than this is not scene art anyone draws.
+constexpr std::streamoff kMaxSceneFileBytes = 64 << 20;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+
+bool readFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::streamoff>(bytes.size()) > kMaxSceneFileBytes) {
+      errno = EFBIG;
+      return false;
+    }
+  }
+  return !in.bad();
+}
+
+// The window of `picture` from (top, left): cells for character displays, pixels for the rest.
+std::shared_ptr<SceneView> viewOf(const CellPicture& picture, int top, int left, int rows) {
+  auto view = std::make_shared<SceneView>();
+  CellPicture window = picture;  // palette, font, spacing; the cells are replaced
+  window.columns = std::min(kViewColumns, picture.columns - left);
+  window.rows = std::max(std::min(rows, picture.rows - top), 1);
+  window.cells.assign(static_cast<std::size_t>(window.columns) * window.rows, PictureCell{});
+  for (int r = 0; r < window.rows && top + r < picture.rows; ++r) {
+    for (int c = 0; c < window.columns; ++c) window.at(r, c) = picture.at(top + r, left + c);
+  }
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      FrameCell& out = view->cells.cells[static_cast<std::size_t>(r * kScreenColumns + c)];
+      out = FrameCell{' ', 0x07, 0, 0};
+      if (r >= window.rows || c >= window.columns) continue;
+      const PictureCell& cell = window.at(r, c);
+      out.glyph = static_cast<std::uint8_t>(cell.glyph);
+      out.foreground = resolveColor(picture, cell.foreground);
+      out.background = resolveColor(picture, cell.background);
+      const int fg = isPaletteColor(cell.foreground) ? paletteIndex(cell.foreground)
+                                                     : nearestPaletteIndex(picture, out.foreground);
+      const int bg = isPaletteColor(cell.background) ? paletteIndex(cell.background)
+                                                     : nearestPaletteIndex(picture, out.background);
+      out.attribute = static_cast<std::uint8_t>(fg | (bg & 7) << 4);
+    }
+  }
+  view->cells.cursorVisible = false;
+  const RgbImage image = linesToImage(cellPictureLines(window, {}));
+  view->width = image.width;
+  view->height = image.height;
+  view->pixels = image.pixels;
+  return view;
+}
+
+// The same window in video memory, nearest colours, for what reads the machine's screen.
+void copyToVideoMemory(const SceneView& view) {
+  std::uint8_t* memory = videoMemoryForWriting();
+  for (std::size_t i = 0; i < view.cells.cells.size(); ++i) {
+    memory[2 * i] = view.cells.cells[i].glyph;
+    memory[2 * i + 1] = view.cells.cells[i].attribute;
+  }
+}
+
+}  // namespace
+
+bool isSceneFileName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr const char* kExtensions[] = {"ans", "asc", "bin", "xb",  "pcb", "adf",
+                                                "idf", "tnd", "nfo", "diz", "ice"};
+  return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+         std::end(kExtensions);
+}
+
+bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces) {
+  std::string bytes;
+  for (const std::string& path : paths) {
+    if (!readFile(path, bytes)) {
+      std::cerr << "lvn: cannot read " << path << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+    try {
+      const std::size_t slash = path.find_last_of('/');
+      const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+      pieces.push_back({path, loadSceneFile(bytes, name)});
+    } catch (const SceneError& error) {
+      std::cerr << "lvn: " << path << ": " << error.what << "\n";
+      return false;
+    } catch (const std::bad_alloc&) {
+      std::cerr << "lvn: " << path << ": out of memory\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int viewScenePieces(FrontEnd& frontEnd, const std::vector<ScenePiece>& pieces, int rowsShown) {
+  for (const ScenePiece& piece : pieces) {
+    const CellPicture& picture = piece.scene.picture;
+    const int rows = rowsShown > 0 ? rowsShown : std::max(kViewLines / picture.glyphHeight(), 1);
+    const int lastTop = std::max(picture.rows - rows, 0);
+    const int lastLeft = std::max(picture.columns - kViewColumns, 0);
+    int top = 0;
+    int left = 0;
+    bool next = false;
+    while (!next) {
+      const std::shared_ptr<SceneView> view = viewOf(picture, top, left, rows);
+      copyToVideoMemory(*view);
+      frontEnd.setSceneView(view);
+      const std::uint8_t key = consoleReadKey();
+      if (key == kEsc || key == kEnter) {
+        next = true;
+        continue;
+      }
+      if (key != 0) continue;
+      switch (consoleReadKey()) {
+        case kScanUp:
+          top = std::max(top - 1, 0);
+          break;
+        case kScanDown:
+          top = std::min(top + 1, lastTop);
+          break;
+        case kScanPageUp:
+          top = std::max(top - rows, 0);
+          break;
+        case kScanPageDown:
+          top = std::min(top + rows, lastTop);
+          break;
+        case kScanHome:
+          top = 0;
+          break;
+        case kScanEnd:
+          top = lastTop;
+          break;
+        case kScanLeft:
+          left = std::max(left - 8, 0);
+          break;
+        case kScanRight:
+          left = std::min(left + 8, lastLeft);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  frontEnd.setSceneView(nullptr);
+  return 0;
+}
+
+}  // namespace lvn
