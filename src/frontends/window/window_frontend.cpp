@@ -99,6 +99,7 @@ std::uint8_t asciiOf(const SDL_TextInputEvent& text) {
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 struct XErrorState {
   void* library = nullptr;
+  XID window = 0;
   XErrorHandlerFunction previous = nullptr;
   XErrorHandlerFunction (*setHandler)(XErrorHandlerFunction) = nullptr;
   bool windowGone = false;
@@ -106,20 +107,35 @@ struct XErrorState {
 XErrorState gXError;
 
 int onXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+  // Requests on the destroyed window fail with core errors, and its OpenGL drawable's with
+  // the GLX extension's own codes, all naming the window.
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      (gXError.window != 0 && error->resourceid == gXError.window)) {
     gXError.windowGone = true;
     return 0;
   }
   return gXError.previous != nullptr ? gXError.previous(display, error) : 0;
 }
 
-void catchXErrors() {
+void catchXErrors(SDL_Window* window) {
   gXError.windowGone = false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    gXError.window = info.info.x11.window;
+  }
   gXError.library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (gXError.library == nullptr) return;
   gXError.setHandler =
       reinterpret_cast<decltype(gXError.setHandler)>(dlsym(gXError.library, "XSetErrorHandler"));
   if (gXError.setHandler != nullptr) gXError.previous = gXError.setHandler(onXError);
+}
+
+// SDL sets handlers of its own around some requests: ours goes back before each event read.
+void keepCatchingXErrors() {
+  if (gXError.setHandler == nullptr) return;
+  const XErrorHandlerFunction current = gXError.setHandler(onXError);
+  if (current != onXError) gXError.previous = current;
 }
 
 // After SDL has closed its displays: their last errors arrive as they close.
@@ -145,7 +161,8 @@ void markWindowGone() {
   gXError.windowGone = true;
 }
 #else
-void catchXErrors() {}
+void catchXErrors(SDL_Window*) {}
+void keepCatchingXErrors() {}
 void releaseXErrors() {}
 bool windowDestroyed(const SDL_SysWMmsg&, SDL_Window*) {
   return false;
@@ -233,7 +250,7 @@ WindowFrontEnd::WindowFrontEnd(int scale) {
   }
   SDL_SetWindowMinimumSize(window_, kWindowWidth / 4, kWindowHeight / 4);
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
-    catchXErrors();
+    catchXErrors(window_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   SDL_StartTextInput();
@@ -515,6 +532,7 @@ bool WindowFrontEnd::handlePendingEvents() {
   bool delivered = false;
   SDL_Event event;
   delivered_ = false;
+  keepCatchingXErrors();
   while (SDL_PollEvent(&event) == 1) delivered |= handle(event);
   if (windowGone()) throw ProgramClosed{kWindowClosedReason};
   return delivered || delivered_;

@@ -63,7 +63,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lv
 lvn_pid=$!
 window=$(wait_for_window "Lumivane") || window=""
 [ -n "$window" ] || { fail "no second window appeared: $(cat lvn.err)"; finish xvfb_window; }
-xdotool windowclose "$window"
+xdotool windowclose "$window" 2>/dev/null
 for _ in $(seq 300); do kill -0 $lvn_pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $lvn_pid 2>/dev/null; then
   fail "lvn went on after its window was destroyed"
