@@ -7,6 +7,7 @@ include(GNUInstallDirs)
 set(LVN_DEMO_FALLBACK "${CMAKE_SOURCE_DIR}/demo" CACHE PATH
     "Demo pack directory lvn --demo falls back to when none is installed")
 target_compile_definitions(lvn PRIVATE LVN_DEMO_FALLBACK="${LVN_DEMO_FALLBACK}")
+target_compile_definitions(lvn-window PRIVATE LVN_DEMO_FALLBACK="${LVN_DEMO_FALLBACK}")
 
 set(LVN_PROGRAMS lvn)
 foreach(tool_source ${LVN_TOOL_SOURCES})
@@ -14,6 +15,9 @@ foreach(tool_source ${LVN_TOOL_SOURCES})
   list(APPEND LVN_PROGRAMS ${tool_name})
 endforeach()
 install(TARGETS ${LVN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window program, which lvn starts when a window is asked for (src/app/window_program.h
+# looks for it at this place relative to bin/).
+install(TARGETS lvn-window RUNTIME DESTINATION libexec/lvn)
 
 # Manual pages get the project version and are installed compressed, as Debian wants them;
 # gzip -n keeps them reproducible.
@@ -32,7 +36,7 @@ foreach(page ${LVN_MAN_PAGES})
 endforeach()
 add_custom_target(lvn_man ALL DEPENDS ${LVN_MAN_GZ})
 # Everything that is installed, without the tests: what `make deb` builds.
-add_custom_target(lvn_installed DEPENDS ${LVN_PROGRAMS} lvn_man)
+add_custom_target(lvn_installed DEPENDS ${LVN_PROGRAMS} lvn-window lvn_man)
 install(FILES ${LVN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The pack itself; its sources stay in the source tree.

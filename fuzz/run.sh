@@ -30,7 +30,8 @@ seeds_for() {
   local name=${1%_fuzz}
   [ -d "$source_dir/fuzz/seeds/$name" ] && echo "$source_dir/fuzz/seeds/$name"
   case $name in
-    loader | scene_ansi | sauce) [ -d "$shared/ansi" ] && echo "$shared/ansi" ;;
+    loader | scene_ansi | sauce | export) [ -d "$shared/ansi" ] && echo "$shared/ansi" ;;
+    pack_check) echo "$source_dir/demo" ;;
     content)
       echo "$source_dir/demo"
       [ -d "$shared/notices" ] && echo "$shared/notices" ;;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/pack.h"
+#include "common/scene_import.h"
 #include "common/tool_support.h"
 #include "pc/cp437.h"
 #include "pc/runtime_error.h"
@@ -208,6 +209,35 @@ int extractCommand(const ParsedOptions& args) {
   return 0;
 }
 
+int importCommand(const ParsedOptions& args) {
+  const std::optional<std::string> output = args.value("output");
+  lvn::tools::ImportOptions options;
+  options.nearest = args.has("nearest");
+  const std::vector<std::string> files = args.operands();
+  if (files.empty()) throw UsageError{"import takes FILE... -o DIR/"};
+  if (!output) throw UsageError{"import needs -o DIR/"};
+  std::error_code error;
+  std::filesystem::create_directories(*output, error);
+  if (!std::filesystem::is_directory(*output, error)) {
+    throw ToolError{"cannot write to " + *output + ": not a folder that can be made"};
+  }
+  int status = 0;
+  for (const std::string& file : files) {
+    try {
+      const lvn::tools::ImportResult result =
+          lvn::tools::importScene(file, lvn::tools::readWholeFile(file), options);
+      const std::filesystem::path target =
+          std::filesystem::path(*output) / (std::filesystem::path(file).stem().string() + ".ans");
+      lvn::tools::writeFileAtomically(target.string(), result.bytes);
+      for (const std::string& note : result.notes) std::cerr << "lvn-pack: note: " << note << "\n";
+    } catch (const ToolError& failure) {
+      std::cerr << "lvn-pack: " << failure.what << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +275,14 @@ int main(int argc, char** argv) {
        "  standard output.\n",
        {{"output", 'o', true}},
        extractCommand},
+      {"import",
+       "FILE... -o DIR/ [--nearest]",
+       "  re-encodes scene art files (any format lvn-render reads) as ANSI sections the pack's\n"
+       "  viewer shows as lvn-render does: CR LF lines of at most 80 bytes, checked by loading\n"
+       "  them back. Refuses what that viewer cannot show (wider than 80 columns, more than 1500\n"
+       "  rows, another font, colours beyond the 16: --nearest maps those to the nearest).\n",
+       {{"output", 'o', true}, {"nearest", 0, false}},
+       importCommand},
   };
   return lvn::tools::runSubcommands("lvn-pack", commands, argc, argv);
 }

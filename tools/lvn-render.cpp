@@ -79,7 +79,7 @@ std::string usage() {
       "                    legacy aspect (sauce, the default), always (dos), or never (square)\n"
       "  --palette=gray    (png) the viewer's gray palette\n"
       "  --plain           (png) the viewer's plain mode: light gray on black\n"
-      "  --no-ninth-column (png) 8-pixel cells, 640 pixels wide\n"
+      "  --no-ninth-column (png) 8-pixel cells, whatever SAUCE asks\n"
       "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
       "  --optimize        (png) the smallest files zlib makes, about 10 times slower\n"
       "  --files-from=LIST also the files named in LIST, one a line ('-': standard input)\n"

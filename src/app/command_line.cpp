@@ -1,7 +1,12 @@
 #include "app/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +57,47 @@ std::string describeException(std::exception_ptr exception) {
 }  // namespace
 
 std::string describeFileError(const std::string& path, int error) {
+  if (error == EFBIG) {
+    return path + ": longer than " + std::to_string(kMaxInputBytes >> 20) +
+           " MB, the most that is read";
+  }
   return path + ": " + std::strerror(error);
+}
+
+int readBoundedFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (S_ISREG(status.st_mode) &&
+             static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
+    error = EFBIG;
+  } else {
+    char chunk[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      if (got == 0) break;
+      if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+        error = EFBIG;
+        break;
+      }
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  if (!standardInput) ::close(fd);
+  if (error != 0) bytes.clear();
+  return error;
 }
 
 ParsedOptions::ParsedOptions(const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 // and checked, and no exception left uncaught.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,8 +22,17 @@ struct ToolError {
   std::string what;
 };
 
-// "FILE: cause" for an errno value.
+// "FILE: cause" for an errno value; EFBIG says the bound below.
 std::string describeFileError(const std::string& path, int error);
+
+// The most any of the programs reads of one file: far above any art or content file, far below
+// what would exhaust memory. Endless input (/dev/zero, a pipe that never ends) stops here.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+
+// Reads the whole file ("-": standard input) into `bytes`: a regular file larger than the bound
+// is refused before a byte is read, anything else (a device, a pipe) is read up to the bound and
+// refused past it. 0, or the errno of the failure (EFBIG past the bound, EISDIR for a folder).
+int readBoundedFile(const std::string& path, std::string& bytes);
 
 struct OptionSpec {
   std::string_view name;  // the long name, without "--"

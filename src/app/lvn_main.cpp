@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,12 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/demo_pack.h"
 #include "app/scene_viewer.h"
 #include "app/version.h"
+#include "app/window_program.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
+#ifdef LVN_WINDOW_PROGRAM
 #include "frontends/window/window_frontend.h"
+#endif
 #include "pc/console.h"
 #include "pc/frontend.h"
 #include "pc/machine.h"
@@ -36,8 +41,7 @@ constexpr int kUsageStatus = 2;
 constexpr int kInterruptedStatus = 130;
 
 constexpr char kUsage[] =
-    "Usage: lvn [--demo] [--terminal | --window [--scale N] | --script FILE]\n"
-    "           [--as-pack] [FILE | DIR]...\n"
+    "Usage: lvn [OPTION]... [FILE | DIR]...\n"
     "Shows the Lumivane #4 art pack menu. Run it in the directory that holds lvn.dat.\n"
     "With files, shows each as scene art by its own format and SAUCE record instead\n"
     "(arrows, Page Up/Down, Home, End scroll and pan; Esc or Enter: the next one); a\n"
@@ -53,8 +57,17 @@ constexpr char kUsage[] =
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --as-pack      show the files in the menu's own ANSI viewer, as the pack shows them\n"
     "                 (a directory: its *.ans files)\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n";
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "Options may be abbreviated and written --scale=N; -- ends them.\n"
+    "Exit status: 0 when the menu or the last file is left normally, 1 when a file cannot be\n"
+    "read or shown, 2 for a usage error, 130 after Ctrl-C; the runtime's error numbers (2, 5,\n"
+    "100, 101, ...) when the menu stops on one.\n";
+
+const std::vector<lvn::OptionSpec> kOptions = {
+    {"demo", 0, false},  {"terminal", 0, false}, {"window", 0, false}, {"scale", 0, true},
+    {"script", 0, true}, {"as-pack", 0, false},  {"help", 'h', false}, {"version", 'V', false},
+};
 
 enum class Display { automatic, terminal, window, script };
 
@@ -79,6 +92,34 @@ bool hasAnsExtension(const std::filesystem::path& path) {
   return extension == ".ans";
 }
 
+// A private folder for copies of input that cannot be read twice, removed at exit.
+struct SpoolState {
+  std::filesystem::path folder;
+  ~SpoolState() {
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::remove_all(folder, error);
+  }
+};
+SpoolState& spoolState() {
+  static SpoolState state;
+  return state;
+}
+
+std::optional<std::string> spoolCopy(const std::string& bytes, std::size_t index) {
+  SpoolState& state = spoolState();
+  if (state.folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lvn-input.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+    state.folder = pattern;
+  }
+  const std::string path = (state.folder / (std::to_string(index) + ".ans")).string();
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.close();
+  if (!out) return std::nullopt;
+  return path;
+}
+
 // The files named on the command line, each directory replaced by its *.ans files in name
 // order, every one checked to be readable before the screen is taken over.
 bool expandFiles(const std::vector<std::string>& arguments, bool asPack,
@@ -96,23 +137,39 @@ bool expandFiles(const std::vector<std::string>& arguments, bool asPack,
         }
       }
       if (error) {
-        std::cerr << "lvn: cannot read " << argument << ": " << error.message() << "\n";
+        std::cerr << "lvn: " << argument << ": " << error.message() << "\n";
         return false;
       }
       if (found.empty()) {
-        std::cerr << "lvn: " << argument << " holds no " << (asPack ? ".ans" : "art") << " files\n";
+        std::cerr << "lvn: " << argument << ": holds no " << (asPack ? ".ans" : "art")
+                  << " files\n";
         return false;
       }
       std::sort(found.begin(), found.end());
       files.insert(files.end(), found.begin(), found.end());
       continue;
     }
-    lvn::TextFileReader reader;
-    if (!reader.open(argument)) {
-      std::cerr << "lvn: cannot read " << argument << ": " << std::strerror(errno) << "\n";
+    if (!asPack) {
+      files.push_back(argument);  // read, and refused past the bound, with the scene loaders
+      continue;
+    }
+    // The menu's viewer reads the file by name, maybe more than once: the bound is checked
+    // here, and a device or pipe is read once into a private copy.
+    std::string bytes;
+    if (const int failure = lvn::readBoundedFile(argument, bytes)) {
+      std::cerr << "lvn: " << lvn::describeFileError(argument, failure) << "\n";
       return false;
     }
-    files.push_back(argument);
+    if (argument != "-" && fs::is_regular_file(argument, error)) {
+      files.push_back(argument);
+      continue;
+    }
+    const std::optional<std::string> copy = spoolCopy(bytes, files.size());
+    if (!copy) {
+      std::cerr << "lvn: " << argument << ": no private copy could be made\n";
+      return false;
+    }
+    files.push_back(*copy);
   }
   return true;
 }
@@ -123,11 +180,6 @@ bool haveDisplay() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
-}
-
-int usageError(const std::string& message) {
-  std::cerr << "lvn: " << message << "\n" << kUsage;
-  return kUsageStatus;
 }
 
 // Gives the terminal back on every way out of main, exceptions included.
@@ -169,7 +221,9 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files,
   } catch (const lvn::ProgramClosed& closed) {
     guard.restore();
     const std::string reason = closed.reason != nullptr ? closed.reason : "closed";
+#ifdef LVN_WINDOW_PROGRAM
     if (reason == lvn::kWindowClosedReason) return 0;  // as leaving the main menu
+#endif
     std::cerr << "lvn: " << reason << "\n";
     return reason == "interrupted" ? kInterruptedStatus : 1;
   } catch (const std::exception& error) {
@@ -182,42 +236,34 @@ int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files,
 // Reads the command line into `options`; a status to end with when it asks for no run (--help,
 // --version) or is wrong.
 std::optional<int> parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << lvn::versionLine("lvn") << "\n";
-      return 0;
-    }
-    if (arg == "--demo") {
-      options.demo = true;
-    } else if (arg == "--as-pack") {
-      options.asPack = true;
-    } else if (arg == "--terminal") {
-      options.display = Display::terminal;
-    } else if (arg == "--window") {
-      options.display = Display::window;
-    } else if (arg == "--scale") {
-      const std::string_view value = i + 1 < argc ? std::string_view(argv[++i]) : "";
-      if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
-        return usageError("--scale takes a whole number from 1 to 8");
-      }
-      options.scale = value[0] - '0';
-    } else if (arg == "--script") {
-      if (i + 1 >= argc) return usageError("--script needs a FILE");
-      options.display = Display::script;
-      options.scriptPath = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usageError("unknown argument '" + std::string(arg) + "'");
-    } else {
-      options.files.emplace_back(arg);
-    }
+  const lvn::ParsedOptions parsed(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+  if (parsed.has("help")) {
+    std::cout << kUsage;
+    return 0;
   }
+  if (parsed.has("version")) {
+    std::cout << lvn::versionLine("lvn") << "\n";
+    return 0;
+  }
+  options.demo = parsed.has("demo");
+  options.asPack = parsed.has("as-pack");
+  // The last of --terminal, --window and --script wins, as it always has.
+  for (const std::string& option : parsed.given()) {
+    if (option == "terminal") options.display = Display::terminal;
+    if (option == "window") options.display = Display::window;
+    if (option == "script") options.display = Display::script;
+  }
+  if (const std::optional<std::string> scale = parsed.value("scale")) {
+    if (scale->size() != 1 || (*scale)[0] < '1' || (*scale)[0] > '8') {
+      throw lvn::UsageError{"--scale takes a whole number from 1 to 8"};
+    }
+    options.scale = (*scale)[0] - '0';
+  }
+  if (const std::optional<std::string> script = parsed.value("script"))
+    options.scriptPath = *script;
+  options.files = parsed.operands();
   if (options.demo && !options.files.empty()) {
-    return usageError("--demo opens the demo pack; it takes no files");
+    throw lvn::UsageError{"--demo opens the demo pack; it takes no files"};
   }
   return std::nullopt;
 }
@@ -237,21 +283,50 @@ bool chooseDisplay(Options& options) {
   return true;
 }
 
+// Whether chooseDisplay() will choose the window.
+[[maybe_unused]] bool windowWanted(const Options& options) {
+  if (options.display != Display::automatic) return options.display == Display::window;
+  return isatty(STDOUT_FILENO) == 0 && haveDisplay();
+}
+
 std::unique_ptr<lvn::FrontEnd> makeFrontEnd(const Options& options) {
   switch (options.display) {
     case Display::script:
       return lvn::makeHeadlessFrontEnd(options.scriptPath);
+#ifdef LVN_WINDOW_PROGRAM
     case Display::window:
       return lvn::makeWindowFrontEnd(options.scale);
+#endif
     default:
       return lvn::makeTerminalFrontEnd();
   }
 }
 
+#ifndef LVN_WINDOW_PROGRAM
+// lvn becomes the window program, with the same arguments and --window when the window was
+// chosen for want of a terminal; returns only when it cannot.
+int becomeWindowProgram(int argc, char** argv) {
+  const auto program = lvn::findWindowProgram(lvn::currentExecutable());
+  if (program.empty()) {
+    std::cerr << "lvn: cannot open a window: " << lvn::kWindowProgramName << " is not installed ("
+              << lvn::kWindowProgramDirectory << " beside the program's bin directory)\n";
+    return kUsageStatus;
+  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--window") == args.end()) {
+    args.insert(args.begin(), "--window");
+  }
+  const std::string problem = lvn::startWindowProgram(program, args);
+  std::cerr << "lvn: " << problem << "\n";
+  return kUsageStatus;
+}
+#endif
+
 // The demo pack copied into a fresh directory that lvn runs in; false (and said why) when it
 // cannot be.
 bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
-  const auto pack = lvn::findDemoPack(lvn::currentExecutable(), LVN_DEMO_FALLBACK);
+  const auto pack =
+      lvn::findDemoPack(lvn::programForFiles(lvn::currentExecutable()), LVN_DEMO_FALLBACK);
   if (pack.empty()) {
     std::cerr << "lvn: the demo pack is not installed (" << lvn::kDemoPackDirectory
               << "/lvn.dat beside the program's bin directory)\n";
@@ -266,11 +341,13 @@ bool enterDemoPack(std::optional<lvn::DemoDirectory>& demo) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = parseOptions(argc, argv, options)) return *status;
+#ifndef LVN_WINDOW_PROGRAM
+  // Before any file is read: a pipe can be read only once, by the window program.
+  if (windowWanted(options)) return becomeWindowProgram(argc, argv);
+#endif
   std::vector<std::string> files;
   if (!expandFiles(options.files, options.asPack, files)) return kUnreadableStatus;
   std::vector<lvn::ScenePiece> pieces;
@@ -290,4 +367,11 @@ int main(int argc, char** argv) {
   // A character display shows 25 rows of cells; a pixel one as many as fit its 400 lines.
   const int sceneRows = options.display == Display::terminal ? lvn::kScreenRows : 0;
   return runWith(*frontEnd, files, pieces, sceneRows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return lvn::runMain(
+      "lvn", [] { return std::string(kUsage); }, [&] { return run(argc, argv); });
 }

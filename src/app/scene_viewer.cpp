@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "app/command_line.h"
 #include "pc/console.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -21,25 +22,8 @@ namespace {
 // The screen of a pixel display: 400 pixel lines, 80 columns.
 constexpr int kViewColumns = kScreenColumns;
 constexpr int kViewLines = 400;
-// A file larger than this is not scene art anyone draws.
-constexpr std::streamoff kMaxSceneFileBytes = 64 << 20;
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
-
-bool readFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.clear();
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (static_cast<std::streamoff>(bytes.size()) > kMaxSceneFileBytes) {
-      errno = EFBIG;
-      return false;
-    }
-  }
-  return !in.bad();
-}
 
 // The window of `picture` from (top, left): cells for character displays, pixels for the rest.
 std::shared_ptr<SceneView> viewOf(const CellPicture& picture, int top, int left, int rows) {
@@ -100,8 +84,8 @@ bool isSceneFileName(const std::string& name) {
 bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces) {
   std::string bytes;
   for (const std::string& path : paths) {
-    if (!readFile(path, bytes)) {
-      std::cerr << "lvn: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    if (const int error = readBoundedFile(path, bytes)) {
+      std::cerr << "lvn: " << describeFileError(path, error) << "\n";
       return false;
     }
     try {

@@ -16,6 +16,7 @@ constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kMaxParameters = 16;
 constexpr int kMaxParameterValue = 9999999;
 constexpr std::size_t kMaxMusicLength = 1024;
+constexpr int kIceColorsMode = 33;
 
 std::uint32_t xtermColor(int index) {
   if (index < 16) return paletteColor(kAnsiToPc[static_cast<std::size_t>(index & 7)] | (index & 8));
@@ -178,6 +179,8 @@ class AnsiCanvas {
         }
         if (!isPrivate) {
           apply(static_cast<char>(c), values, given, std::min(count, kMaxParameters));
+        } else if ((c == 'h' || c == 'l') && count == 1 && values[0] == kIceColorsMode) {
+          ice_ = c == 'h';  // "ESC[?33h": bit 7 as bright backgrounds from here on
         }
         return at;
       } else {

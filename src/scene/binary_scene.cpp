@@ -10,8 +10,9 @@ namespace {
 constexpr int kDefaultBinaryColumns = 160;
 
 int binaryColumns(const std::optional<SauceRecord>& sauce) {
-  if (!sauce || sauce->dataType != 5) return kDefaultBinaryColumns;
-  if (sauce->fileType != 0) return sauce->fileType * 2;
+  if (!sauce) return kDefaultBinaryColumns;
+  if (sauce->dataType == 5 && sauce->fileType != 0) return sauce->fileType * 2;
+  // A record of another data type, or with no file type, may still give the width in TInfo1.
   if (sauce->width != 0) {
     checkColumns(sauce->width, "SAUCE");
     return sauce->width;

@@ -98,7 +98,12 @@ void GrowingPicture::reach(int row) {
                      " columns"};
   }
   rows_ = row + 1;
-  cells_.resize(static_cast<std::size_t>(rows_) * columns_);
+  const std::size_t needed = static_cast<std::size_t>(rows_) * columns_;
+  if (needed > cells_.capacity()) {
+    // Half as much again, so a jump far down is followed by few (costly) moves of all cells.
+    cells_.reserve(std::min(needed + needed / 2, static_cast<std::size_t>(kMaxSceneCells)));
+  }
+  cells_.resize(needed);
 }
 
 void GrowingPicture::put(int row, int column, const PictureCell& cell) {

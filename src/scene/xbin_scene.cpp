@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "picture/raster/scene_fonts.h"
 #include "scene/format_common.h"
 
 namespace lvn {
@@ -69,6 +70,16 @@ void readCompressedRow(ByteReader& reader, CellPicture& picture, int row, const 
   }
 }
 
+// An XBin without a font of its own is shown in the text mode its font height picks: the
+// BIOS's 8-line (80 x 50) or 14-line (EGA) font, else the 16-line one.
+std::optional<CellFont> builtInFont(int height) {
+  static const std::optional<CellFont> kFont8 = sceneFontForName("IBM VGA50").font;
+  static const std::optional<CellFont> kFont14 = sceneFontForName("IBM EGA").font;
+  if (height == 8) return kFont8;
+  if (height == 14) return kFont14;
+  return std::nullopt;
+}
+
 }  // namespace
 
 CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRecord>&) {
@@ -95,40 +106,37 @@ CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRec
                      " pixels high (1 to 32 is possible)"};
   }
 
-  CellPicture picture;
+  std::string_view paletteBytes;
+  if ((flags & kPaletteFlag) != 0) paletteBytes = reader.take(48, "the palette");
   std::optional<CellFont> font;
-  std::array<std::uint32_t, 16> palette{};
-  const bool hasPalette = (flags & kPaletteFlag) != 0;
-  if (hasPalette) {
-    CellPicture holder = blankCellPicture(1, 0);
-    readPalette(reader.take(48, "the palette"), holder);
-    palette = holder.palette;
-  }
   if ((flags & kFontFlag) != 0) {
     const int glyphs = font512 ? 512 : 256;
     const std::string_view bytes =
         reader.take(static_cast<std::size_t>(glyphs) * fontHeight, "the font");
     font = readFont(bytes, fontHeight, glyphs);
+  } else {
+    font = builtInFont(fontHeight);
   }
 
   // Each cell takes at least 2 bytes raw, and a compressed row at least 3 bytes for every 64
   // cells: a truncated file is refused before its picture is made.
   const std::size_t runsPerRow = (static_cast<std::size_t>(columns) + 63) / 64;
-  const std::size_t leastBytes = (flags & kCompressFlag) != 0
-                                     ? static_cast<std::size_t>(rows) * runsPerRow * 3
-                                     : static_cast<std::size_t>(rows) * columns * 2;
+  const bool compressed = (flags & kCompressFlag) != 0;
+  const std::size_t leastBytes = compressed ? static_cast<std::size_t>(rows) * runsPerRow * 3
+                                            : static_cast<std::size_t>(rows) * columns * 2;
   if (reader.left() < leastBytes) {
     throw SceneError{"the file ends inside the image: " + std::to_string(columns) + " x " +
                      std::to_string(rows) + " cells need at least " + std::to_string(leastBytes) +
                      " bytes, " + std::to_string(reader.left()) + " are there"};
   }
 
-  picture = blankCellPicture(columns, rows);
-  if (hasPalette) picture.palette = palette;
+  CellPicture picture = blankCellPicture(columns, rows);
+  if (!paletteBytes.empty()) readPalette(paletteBytes, picture);
   picture.font = std::move(font);
-  const XBinLook look{(flags & kNonBlinkFlag) != 0, font512 && picture.font.has_value()};
+  // 512 glyphs only with a font of 512 glyphs in the file.
+  const XBinLook look{(flags & kNonBlinkFlag) != 0, font512 && (flags & kFontFlag) != 0};
   for (int row = 0; row < rows; ++row) {
-    if ((flags & kCompressFlag) != 0) {
+    if (compressed) {
       readCompressedRow(reader, picture, row, look);
       continue;
     }

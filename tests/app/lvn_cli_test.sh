@@ -111,12 +111,12 @@ rm -f v3.txt
 [ "$(head -1 v3.txt | tr -d ' ')" = "secondpiece" ] || fail "the directory's second .ans file"
 "$lvn" --script pieces.txt pieces/a.ans missing.ans >out.txt 2>err.txt
 [ $? -eq 1 ] || fail "a missing file does not exit 1"
-grep -q "^lvn: cannot read missing.ans: No such file" err.txt || fail "missing file: '$(cat err.txt)'"
+grep -q "^lvn: missing.ans: No such file" err.txt || fail "missing file: '$(cat err.txt)'"
 printf 'x' >locked.ans && chmod 000 locked.ans
 if ! cat locked.ans >/dev/null 2>&1; then
   "$lvn" --script pieces.txt locked.ans >out.txt 2>err.txt
   [ $? -eq 1 ] || fail "an unreadable file does not exit 1"
-  grep -q "^lvn: cannot read locked.ans: Permission denied" err.txt || fail "unreadable: '$(cat err.txt)'"
+  grep -q "^lvn: locked.ans: Permission denied" err.txt || fail "unreadable: '$(cat err.txt)'"
 fi
 mkdir empty
 "$lvn" --script pieces.txt empty >out.txt 2>err.txt
@@ -151,5 +151,38 @@ printf '\x01\x01\xff\xff' | dd of=badsauce.ans bs=1 seek=96 conv=notrunc status=
 "$lvn" --script wide.txt badsauce.ans >out.txt 2>err.txt
 [ $? -eq 1 ] || fail "a piece that cannot be read does not exit 1"
 grep -q "^lvn: badsauce.ans: SAUCE gives a width of 65535" err.txt || fail "bad width: '$(cat err.txt)'"
+
+# Endless input is refused at the bound before the screen is taken, read as scene art or as
+# the pack's viewer reads it; a pipe the viewer reads is read once, into a private copy.
+for as_pack in "" --as-pack; do
+  # shellcheck disable=SC2086
+  timeout 20 "$lvn" --script pieces.txt $as_pack /dev/zero >out.txt 2>err.txt
+  status=$?
+  [ $status -eq 1 ] || fail "lvn $as_pack /dev/zero exits $status"
+  [ "$(cat err.txt)" = "lvn: /dev/zero: longer than 64 MB, the most that is read" ] ||
+    fail "lvn $as_pack /dev/zero: '$(cat err.txt)'"
+done
+rm -f v1.txt
+mkdir spool
+TMPDIR=$work/spool "$lvn" --script pieces.txt --as-pack <(cat pieces/a.ans) pieces/b.ANS >out.txt 2>err.txt
+[ $? -eq 0 ] || fail "--as-pack with a pipe exits non-zero: $(cat err.txt)"
+[ "$(head -1 v1.txt | tr -d ' ')" = "line1" ] || fail "--as-pack with a pipe shows its art"
+[ -z "$(ls -A spool)" ] || fail "the private copies are left behind: $(ls -A spool)"
+
+# Options as getopt_long reads them; the same conventions as the tools.
+for version in -V --version --vers; do
+  "$lvn" "$version" >out.txt 2>err.txt || fail "$version exits $?"
+  grep -Eq '^lvn [0-9]+\.[0-9]+' out.txt || fail "$version prints '$(cat out.txt)'"
+done
+"$lvn" --window --scale=9 >out.txt 2>err.txt
+[ $? -eq 2 ] || fail "--scale=9 does not exit 2"
+grep -q "^lvn: --scale takes a whole number from 1 to 8" err.txt || fail "--scale=9: '$(cat err.txt)'"
+cp pieces/b.ANS ./-dash.ans
+rm -f v1.txt
+"$lvn" --script=pieces.txt -- -dash.ans >out.txt 2>err.txt
+[ $? -eq 0 ] && [ "$(head -1 v1.txt | tr -d ' ')" = "secondpiece" ] || fail "-- ends the options: $(cat err.txt)"
+"$lvn" --help >/dev/full 2>err.txt
+[ $? -eq 1 ] && grep -q "^lvn: standard output: No space left on device" err.txt ||
+  fail "--help >/dev/full: '$(cat err.txt)'"
 
 finish lvn

@@ -20,6 +20,13 @@ for file in bin/lvn bin/lvn-render bin/lvn-pack share/lvn/demo/lvn.dat \
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/lvn" ] || fail "bin/lvn is not executable"
+# The window is drawn by libexec/lvn/lvn-window, which the installed lvn finds and becomes; lvn
+# itself loads no SDL2.
+[ -x "$prefix/libexec/lvn/lvn-window" ] || fail "libexec/lvn/lvn-window is not installed"
+if ldd "$prefix/bin/lvn" | grep -q SDL2; then fail "bin/lvn links SDL2"; fi
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$prefix/bin/lvn" --window >"$work/out" 2>"$work/err"
+contains "the window program is started" "$work/err" "lvn: cannot open a window: "
+if grep -q "not installed" "$work/err"; then fail "the installed lvn finds no window program"; fi
 [ -e "$prefix/share/lvn/demo/DaANSI" ] && fail "a work file was installed with the demo pack"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"BlinkWithoutIce", "\x1b[5;41m", false, paletteColor(7), paletteColor(4), true},
         ColorCase{"BlinkWithIceIsBrightBackground", "\x1b[5;41m", true, paletteColor(7),
                   paletteColor(12), false},
+        ColorCase{"IceSwitchedOnInTheFile", "\x1b[?33h\x1b[5;41m", false, paletteColor(7),
+                  paletteColor(12), false},
         ColorCase{"InverseKeepsBoldOnTheForeground", "\x1b[1;7;31;42m", false, paletteColor(10),
                   paletteColor(4), false},
         ColorCase{"ResetBetween", "\x1b[1;33m\x1b[0m", false, paletteColor(7), paletteColor(0),

@@ -114,6 +114,13 @@ std::vector<LoadCase> loadCases() {
                    2,
                    2,
                    {{0, 0, vga('a', 12, 1, true)}, {1, 0, vga('c', 7, 0)}}});
+  cases.push_back({"BinWidthFromTInfo1OfACharacterRecord",
+                   loadBinaryScene,
+                   repeated(8, 'x'),
+                   sauceOf(1, 1, 2),
+                   2,
+                   2,
+                   {{1, 1, vga('x', 8, 7)}}});
   cases.push_back({"BinIceColoursFromSauce",
                    loadBinaryScene,
                    "a\x9c",
@@ -147,6 +154,21 @@ std::vector<LoadCase> loadCases() {
                     {0, 1, vga('b', 12, 1, true)},
                     {1, 1, vga('e', 'f' & 15, 'f' >> 4 & 7)}},
                    [](const CellPicture& p) { EXPECT_FALSE(p.font); }});
+  cases.push_back({"XBinWithoutFontTakesTheBiosFontOfItsHeight",
+                   loadXBinScene,
+                   xbin(1, 1, 8, 0, "a\x07"),
+                   std::nullopt,
+                   1,
+                   1,
+                   {{0, 0, vga('a', 7, 0)}},
+                   [](const CellPicture& p) { EXPECT_EQ(p.glyphHeight(), 8); }});
+  cases.push_back({"XBin512FlagWithoutAFontIs256Glyphs",
+                   loadXBinScene,
+                   xbin(1, 1, 8, 0x10, "A\x0c"),
+                   std::nullopt,
+                   1,
+                   1,
+                   {{0, 0, vga('A', 12, 0)}}});
   cases.push_back({"XBinCompressionAllFourRuns",
                    loadXBinScene,
                    xbin(8, 1, 16, 0x04,

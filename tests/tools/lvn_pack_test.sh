@@ -166,4 +166,29 @@ done
 expect_status 0 "unpack by item kind" "$pack" unpack "$work/kinds.dat" "$work/kinds"
 contains "text by kind" "$work/kinds/manifest.txt" 'text 01.txt\nansi 02.ans\ntext 03.txt'
 
+# import: scene art re-encoded for the pack's viewer, lines of at most 80 bytes, the same cells.
+{
+  printf '\e[2J'
+  for r in $(seq 30); do
+    for c in $(seq 80); do printf '\e[%d;%d;4%dm%b' $((c % 2)) $((30 + (r + c) % 8)) $((c % 8)) '\xdb'; done
+  done
+  printf '\e[5;1H\e[0;5;31mblink\e[s\e[10;70H\e[1;33mwhere\e[u!'
+} >"$work/busy.ans"
+printf '\e[38;2;1;2;200mtrue colour\r\n' >"$work/true.ans"
+{ printf 'wide'; printf '\x1aSAUCE00%-35s%-20s%-20s%-8s\0\0\0\0\x01\x01\x84\0\x01\0\0\0\0\0\0\0%-22s' "" "" "" "" ""; } >"$work/wide.ans"
+if [ -x "$build/lvn-render" ]; then
+  expect_status 0 "import" "$pack" import "$work/busy.ans" -o "$work/imported/"
+  awk 'length($0) > 81 { bad = 1 } END { exit bad }' "$work/imported/busy.ans" || fail "a line over 80 bytes"
+  "$build/lvn-render" --as-pack "$work/imported/busy.ans" --format bin | head -c 4800 >"$work/pack.bin"
+  "$build/lvn-render" "$work/busy.ans" --format bin >"$work/scene.bin"
+  cmp -s "$work/pack.bin" "$work/scene.bin" || fail "the pack's viewer shows other cells than lvn-render"
+  expect_status 1 "import of 24-bit colour" "$pack" import "$work/true.ans" -o "$work/imported/"
+  contains "colours refused" "$work/err" "cannot import $work/true.ans: colours beyond the VGA's 16"
+  expect_status 0 "import --nearest" "$pack" import "$work/true.ans" -o "$work/imported/" --nearest
+  expect_status 1 "import of 132 columns" "$pack" import "$work/wide.ans" "$work/busy.ans" -o "$work/i2/"
+  contains "width refused" "$work/err" "cannot import $work/wide.ans: 132 columns wide"
+  [ -s "$work/i2/busy.ans" ] || fail "import goes on after a refused file"
+  expect_status 2 "import without -o" "$pack" import "$work/busy.ans"
+fi
+
 finish lvn-pack

@@ -37,44 +37,10 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string readWholeFile(const std::string& path) {
-  const bool standardInput = path == "-";
-  const std::string name = standardInput ? "standard input" : path;
-  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError{describeErrno(name, errno)};
-  struct stat status {};
   std::string bytes;
-  int error = 0;
-  if (::fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EISDIR;
-  } else if (S_ISREG(status.st_mode) &&
-             static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
-    error = EFBIG;  // known before a byte is read
-  } else {
-    // Anything else (a device, a pipe) is read up to the bound and refused past it.
-    char chunk[64 * 1024];
-    for (;;) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = errno;
-        break;
-      }
-      if (got == 0) break;
-      if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
-        error = EFBIG;
-        break;
-      }
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+  if (const int error = readBoundedFile(path, bytes)) {
+    throw ToolError{describeErrno(path == "-" ? "standard input" : path, error)};
   }
-  if (!standardInput) ::close(fd);
-  if (error == EFBIG) {
-    throw ToolError{name + ": longer than " + std::to_string(kMaxInputBytes >> 20) +
-                    " MB, the most that is read"};
-  }
-  if (error != 0) throw ToolError{describeErrno(name, error)};
   return bytes;
 }
 

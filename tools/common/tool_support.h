@@ -17,10 +17,6 @@ namespace lvn::tools {
 using lvn::ToolError;
 using lvn::UsageError;
 
-// The most a tool reads of one file: far above any art or content file, far below what would
-// exhaust memory. Endless input (/dev/zero, a pipe that never ends) stops here.
-inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
-
 // The whole file ("-": standard input); throws ToolError naming it and the cause when it cannot
 // be read or is longer than kMaxInputBytes.
 std::string readWholeFile(const std::string& path);

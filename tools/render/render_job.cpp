@@ -101,7 +101,7 @@ const std::vector<Format>& formats() {
        {".html", ".htm"}},
       {"png",
        ".png",
-       "the picture a VGA shows: 9 x 16 pixel cells, blinking cells shown",
+       "the picture a VGA shows: cells as SAUCE asks (--as-pack: 9 x 16), blinking shown",
        [](const RenderInput& input) {
          lvn::DocumentPictureOptions options = *input.picture;
          options.blinkAsBlinking = !input.brightBackgrounds;

@@ -16,10 +16,14 @@ if ! command -v python3 >/dev/null; then
 fi
 
 exec python3 - "$program" "$source_dir/demo" <<'EOF'
-import os, pty, select, signal, sys, tempfile, time
+import os, pty, select, shutil, signal, sys, tempfile, time
 
 program, demo = sys.argv[1], sys.argv[2]
 failures = 0
+# The viewer writes its work file where lvn runs: a private copy of the demo pack, never the
+# source tree.
+work = tempfile.mkdtemp()
+shutil.copy(os.path.join(demo, "lvn.dat"), work)
 
 def read_for(fd, seconds):
     """Reads the program's output for a while, answering its device attributes question as a
@@ -39,10 +43,10 @@ def read_for(fd, seconds):
 
 def run(name, block_hangup, keys):
     global failures
-    err = tempfile.NamedTemporaryFile(delete=False)
+    err = tempfile.NamedTemporaryFile(dir=work, delete=False)
     pid, fd = pty.fork()
     if pid == 0:
-        os.chdir(demo)
+        os.chdir(work)
         os.dup2(err.fileno(), 2)
         if block_hangup:
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGHUP})
@@ -86,6 +90,7 @@ run("hangup in the menu", False, [])
 run("hangup in the viewer", False, viewer)
 run("closed terminal read in the menu", True, [])
 run("closed terminal read in the viewer", True, viewer)
+shutil.rmtree(work)
 if failures == 0:
     print("terminal_hangup: all checks passed")
 sys.exit(1 if failures else 0)

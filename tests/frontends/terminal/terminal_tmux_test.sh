@@ -7,9 +7,12 @@ source_dir=$2
 program=$(cd "$1" 2>/dev/null && pwd)/lvn
 socket=lvn-terminal-test-$$
 source "$(dirname "$0")/tmux_session.sh"
-trap 'tmux_ kill-server 2>/dev/null' EXIT
+# lvn runs on a private copy of the demo pack: nothing it writes lands in the source tree.
+work=$(mktemp -d)
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+cp "$source_dir/demo/lvn.dat" "$work/"
 
-start_lvn "$source_dir/demo"
+start_lvn "$work"
 tmux_ send-keys -t test Down
 sleep 0.3
 tmux_ send-keys -t test Down
