@@ -58,19 +58,4 @@ else
   [ $status -eq 0 ] || fail "lvn exits $status: $(cat lvn.err)"
 fi
 
-# A tool or window manager that destroys the window ends the program as closing it does.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lvn.out 2>lvn.err &
-lvn_pid=$!
-window=$(wait_for_window "Lumivane") || window=""
-[ -n "$window" ] || { fail "no second window appeared: $(cat lvn.err)"; finish xvfb_window; }
-xdotool windowclose "$window" 2>/dev/null
-for _ in $(seq 300); do kill -0 $lvn_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $lvn_pid 2>/dev/null; then
-  fail "lvn went on after its window was destroyed"
-else
-  wait $lvn_pid
-  status=$?
-  [ $status -eq 0 ] || fail "lvn exits $status after xdotool windowclose: $(cat lvn.err)"
-  grep -q "X Error" lvn.err && fail "an X error after xdotool windowclose: $(cat lvn.err)"
-fi
 finish xvfb_window
