@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "program/ansi/document.h"
 #include "program/ansi/interpreter.h"
 
@@ -99,7 +100,7 @@ void BM_ScanDenseAnsiOnly(benchmark::State& state) {
 BENCHMARK(BM_ScanDenseAnsiOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadCorpus(benchmark::State& state) {
-  const std::filesystem::path directory = std::filesystem::path(LVN_CORPUS_DIR) / "ansi";
+  const std::filesystem::path directory = lvn::bench::corpusDirectory() / "ansi";
   std::vector<std::string> paths;
   std::int64_t bytes = 0;
   if (std::filesystem::is_directory(directory)) {
@@ -128,7 +129,7 @@ BENCHMARK(BM_LoadCorpus)->Unit(benchmark::kMillisecond);
 
 // The largest piece of the corpus: real art that fills the whole document.
 void BM_LoadLargestCorpusFile(benchmark::State& state) {
-  const std::filesystem::path directory = std::filesystem::path(LVN_CORPUS_DIR) / "ansi";
+  const std::filesystem::path directory = lvn::bench::corpusDirectory() / "ansi";
   std::filesystem::path largest;
   std::uintmax_t largestSize = 0;
   if (std::filesystem::is_directory(directory)) {

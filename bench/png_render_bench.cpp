@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "picture/png/png_image.h"
 #include "picture/raster/text_raster.h"
 #include "program/ansi/document.h"
@@ -18,7 +19,8 @@ namespace {
 std::vector<std::string> corpusFiles() {
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(LVN_CORPUS_DIR "/ansi", error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(lvn::bench::corpusDirectory() / "ansi", error)) {
     files.push_back(entry.path().string());
   }
   return files;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "frontends/terminal/screen_renderer.h"
 #include "pc/machine.h"
 #include "program/ansi/document.h"
@@ -28,7 +29,7 @@ using lvn::terminal::ColorDepth;
 constexpr int kSteps = 60;
 
 std::vector<std::string> tallPieces() {
-  const std::filesystem::path directory = std::filesystem::path(LVN_CORPUS_DIR) / "ansi";
+  const std::filesystem::path directory = lvn::bench::corpusDirectory() / "ansi";
   std::vector<std::string> result;
   if (!std::filesystem::is_directory(directory)) return result;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {

@@ -128,15 +128,16 @@ CellPicture GrowingPicture::finish() {
 }
 
 void TextWriter::write(std::uint8_t character) {
-  const bool lineFeedEndsCarriageReturn = afterCarriageReturn_;
-  afterCarriageReturn_ = false;
   switch (character) {
     case '\r':
-      newLine();
-      afterCarriageReturn_ = true;
+      if (carriageReturnEndsLines_) {
+        newLine();
+      } else {
+        column = 0;
+      }
       break;
     case '\n':
-      if (!lineFeedEndsCarriageReturn) newLine();
+      newLine();
       break;
     case '\t':
       column = std::min(column / 8 * 8 + 8, picture_.columns() - 1);

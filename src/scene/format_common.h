@@ -72,10 +72,12 @@ class GrowingPicture {
 };
 
 // A cursor that writes characters the way DOS did: the cursor wraps to the next row as soon as
-// a row is full, CR LF, LF and a lone CR end a line, a tab moves to the next multiple of 8.
+// a row is full, LF ends a line, CR goes back to the row's start (and ends the line in a file
+// with no LF at all, as old Macintosh text does), a tab moves to the next multiple of 8.
 class TextWriter {
  public:
-  explicit TextWriter(int columns) : picture_(columns) {}
+  TextWriter(int columns, bool carriageReturnEndsLines)
+      : picture_(columns), carriageReturnEndsLines_(carriageReturnEndsLines) {}
   GrowingPicture& picture() { return picture_; }
   PictureCell pen;  // the colours the next character is drawn in
   int row = 0;
@@ -89,7 +91,7 @@ class TextWriter {
 
  private:
   GrowingPicture picture_;
-  bool afterCarriageReturn_ = false;
+  bool carriageReturnEndsLines_;
 };
 
 }  // namespace lvn

@@ -20,7 +20,10 @@ int hexDigit(char c) {
 
 class PcBoardReader {
  public:
-  PcBoardReader(int columns, bool iceColors) : writer_(columns), ice_(iceColors) { setPen(); }
+  PcBoardReader(int columns, bool iceColors, bool carriageReturnEndsLines)
+      : writer_(columns, carriageReturnEndsLines), ice_(iceColors) {
+    setPen();
+  }
 
   void read(std::string_view text) {
     std::size_t i = 0;
@@ -190,7 +193,8 @@ class PcBoardReader {
 }  // namespace
 
 CellPicture loadPcBoardScene(std::string_view content, const std::optional<SauceRecord>& sauce) {
-  PcBoardReader reader(sauceWidth(sauce, 80), sauce && sauce->iceColors());
+  PcBoardReader reader(sauceWidth(sauce, 80), sauce && sauce->iceColors(),
+                       content.find('\n') == std::string_view::npos);
   reader.read(content);
   CellPicture picture = reader.finish();
   applySauceLook(sauce, picture);

@@ -10,7 +10,7 @@ namespace {
 
 CellPicture loadText(std::string_view content, const std::optional<SauceRecord>& sauce,
                      bool asWideAsItsLines) {
-  TextWriter writer(sauceWidth(sauce, 80));
+  TextWriter writer(sauceWidth(sauce, 80), content.find('\n') == std::string_view::npos);
   for (char c : content) {
     if (c == '\x1a') break;
     writer.write(static_cast<std::uint8_t>(c));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "picture/raster/scene_fonts.h"
@@ -19,6 +20,11 @@ struct SizeCase {
   int width;
   int height;
 };
+
+// Cases print as their names.
+void PrintTo(const SizeCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class CellRasterSize : public ::testing::TestWithParam<SizeCase> {};
 

@@ -1,6 +1,7 @@
 // The scene ANSI loader: layout (line ends, wrapping, positioning), colours and SAUCE.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "scene/scene_file.h"
@@ -33,6 +34,11 @@ struct LayoutCase {
   int row;  // where the glyph 'X' must be
   int column;
 };
+
+// Cases print as their names.
+void PrintTo(const LayoutCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class AnsiLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -84,6 +90,11 @@ struct ColorCase {
   std::uint32_t background;
   bool blink;
 };
+
+// Cases print as their names.
+void PrintTo(const ColorCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class AnsiColors : public ::testing::TestWithParam<ColorCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace lvn {
 namespace {
 
@@ -25,6 +27,11 @@ struct SauceCase {
   std::string content;  // what withoutSauce leaves
   std::size_t comments;
 };
+
+// Cases print as their names.
+void PrintTo(const SauceCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class SauceRead : public ::testing::TestWithParam<SauceCase> {};
 

@@ -348,20 +348,27 @@ std::vector<LoadCase> loadCases() {
                     {0, 5, vga('c', 7, 0)},
                     {0, 6, vga('d', 0, 7)}}});
   // Plain text
+  // With LFs in the file a lone CR goes back to the row's start: 'e' overwrites 'd'.
   cases.push_back({"TextLineEndsTabsAndCtrlZ",
                    loadTextScene,
                    "a\tb\r\nc\nd\re\x07\x1a"
                    "after",
                    std::nullopt,
                    80,
-                   4,
+                   3,
                    {{0, 0, vga('a', 7, 0)},
                     {0, 8, vga('b', 7, 0)},
                     {1, 0, vga('c', 7, 0)},
-                    {2, 0, vga('d', 7, 0)},
-                    {3, 0, vga('e', 7, 0)},
-                    {3, 1, vga(7, 7, 0)},
-                    {3, 2, vga(' ', 7, 0)}}});
+                    {2, 0, vga('e', 7, 0)},
+                    {2, 1, vga(7, 7, 0)},
+                    {2, 2, vga(' ', 7, 0)}}});
+  cases.push_back({"TextWithoutLineFeedsEndsLinesAtCr",
+                   loadTextScene,
+                   "ab\rcd\r\rx",
+                   std::nullopt,
+                   80,
+                   4,
+                   {{1, 1, vga('d', 7, 0)}, {2, 0, vga(' ', 7, 0)}, {3, 0, vga('x', 7, 0)}}});
   cases.push_back({"TextWrapsAtOnceWhenARowIsFull",
                    loadTextScene,
                    repeated(80, 'x') + "\r\nB\r\n",
