@@ -210,6 +210,22 @@ after(async () => {
   if (server) server.close();
 });
 
+test('lvn.wasm is fetched beside the pack, and the first frame follows', async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => window.lvnPage.firstFrameMs !== null);
+  const timing = await page.evaluate(() => {
+    const entry = (name) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+    const [wasm, pack] = [entry('/lvn.wasm'), entry('/lvn.dat')];
+    return { wasmStart: wasm.startTime, wasmEnd: wasm.responseEnd, packStart: pack.startTime,
+      packEnd: pack.responseEnd, firstFrame: window.lvnPage.firstFrameMs };
+  });
+  console.log(`time to first frame: ${timing.firstFrame.toFixed(1)} ms (lvn.wasm fetched ` +
+    `${timing.wasmStart.toFixed(1)}-${timing.wasmEnd.toFixed(1)} ms, the pack ` +
+    `${timing.packStart.toFixed(1)}-${timing.packEnd.toFixed(1)} ms)`);
+  assert.ok(timing.wasmStart < timing.packEnd, 'lvn.wasm was asked for only once the pack had come');
+  await page.close();
+});
+
 test('the menu waits without drawing or running', async () => {
   const page = await openPage();
   await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
@@ -345,7 +361,8 @@ test('taps and holds move the rows they lasted, also when drawing is slow', asyn
       await sleep(700);
       const rows = (await topRow(page)) - before;
       // What a PC moves for the presses as the page saw them: the press's own row and one a
-      // retrace while held (70.086 a second), within a row either way.
+      // retrace while held (70.086 a second), within a row either way for each press (and one
+      // more for a key event the busy page hands over after the frame it belongs to).
       const log = await page.evaluate((from) => window.lvnPage.keyLog.slice(from), logged);
       const downs = log.filter(([type, code]) => type === 'down' && code === 'ArrowDown');
       const ups = log.filter(([type, code]) => type === 'up' && code === 'ArrowDown');
@@ -353,7 +370,7 @@ test('taps and holds move the rows they lasted, also when drawing is slow', asyn
       let expected = 0;
       downs.forEach(([, , time], i) => { expected += 1 + ((ups[i][2] - time) / 1000) * kFramesPerSecond; });
       console.log(`canvas ${slow} ms a frame, ${name}: ${rows} rows (a PC: ${expected.toFixed(1)})`);
-      assert.ok(Math.abs(rows - expected) <= spacings.length,
+      assert.ok(Math.abs(rows - expected) <= spacings.length + (slow > 0 ? 1 : 0),
         `${name}, canvas ${slow} ms a frame: ${rows} rows for ${expected.toFixed(1)}`);
     }
     await page.close();
