@@ -66,6 +66,7 @@ bench: build
 	./bench/idle_cpu.sh $(BUILD)
 	./bench/window_rate.sh $(BUILD)
 	./bench/png_vs_ansilove.sh $(BUILD)
+	./bench/scene_vs_ansilove.sh $(BUILD)
 	./bench/render_batch.sh $(BUILD)
 
 # `make install PREFIX=DIR` (default /usr/local); DESTDIR is honoured too.

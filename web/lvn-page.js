@@ -35,6 +35,7 @@
     module: null, // the running program's module (its file system is module.FS)
     keyLog: [], // [type, code, time] of the latest key events the program was given
     help: false, // the key help is shown over the picture
+    firstFrameMs: null, // when the first frame reached the canvas, ms since the page was opened
   };
 
   function logKey(type, code, time) {
@@ -68,6 +69,7 @@
       context.putImageData(new ImageData(frame.pixels(), frame.width, frame.height), 0, 0);
       state.draws++;
       state.drawnPresent = state.presents;
+      if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     }
     nextKey() {
       return this.keys.shift() || null;
@@ -373,6 +375,18 @@
     const runHost = host;
     createLvn({
       lvnHost: runHost,
+      // The program compiled while the pack was fetched, instantiated once per start.
+      instantiateWasm: (imports, receive) => {
+        program
+          .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+          .catch((error) => {
+            if (host !== runHost) return;
+            state.phase = 'failed';
+            state.report = `The program could not start: ${error}`;
+            showPanel(state.report, true);
+          });
+        return {};
+      },
       preRun: [
         (module) => {
           module.FS.mkdir(kWorkDirectory);
@@ -415,6 +429,20 @@
     }
     start();
   }
+
+  // lvn.wasm is fetched and compiled at the same time as the pack, not after it; compiled
+  // from the bytes where the server does not say application/wasm.
+  function compileProgram() {
+    const url = 'lvn.wasm';
+    const fetchOk = () => fetch(url).then((response) => {
+      if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+      return response;
+    });
+    return WebAssembly.compileStreaming(fetchOk()).catch(() =>
+      fetchOk().then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  }
+  const program = compileProgram();
+  program.catch(() => {}); // reported when a start waits for it
 
   window.lvnPage = state;
   load();

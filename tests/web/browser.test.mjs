@@ -210,6 +210,22 @@ after(async () => {
   if (server) server.close();
 });
 
+test('lvn.wasm is fetched beside the pack, and the first frame follows', async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => window.lvnPage.firstFrameMs !== null);
+  const timing = await page.evaluate(() => {
+    const entry = (name) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+    const [wasm, pack] = [entry('/lvn.wasm'), entry('/lvn.dat')];
+    return { wasmStart: wasm.startTime, wasmEnd: wasm.responseEnd, packStart: pack.startTime,
+      packEnd: pack.responseEnd, firstFrame: window.lvnPage.firstFrameMs };
+  });
+  console.log(`time to first frame: ${timing.firstFrame.toFixed(1)} ms (lvn.wasm fetched ` +
+    `${timing.wasmStart.toFixed(1)}-${timing.wasmEnd.toFixed(1)} ms, the pack ` +
+    `${timing.packStart.toFixed(1)}-${timing.packEnd.toFixed(1)} ms)`);
+  assert.ok(timing.wasmStart < timing.packEnd, 'lvn.wasm was asked for only once the pack had come');
+  await page.close();
+});
+
 test('the menu waits without drawing or running', async () => {
   const page = await openPage();
   await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -220,10 +221,23 @@ void runWorkers(const Job& job, const std::vector<BatchItem>& items, const Batch
   for (int worker = 0; worker < options.jobs; ++worker) {
     const pid_t child = fork();
     if (child == 0) {
-      work(job, items, options, shared, nullptr);
+      // Whatever happens, a worker ends here, never in the parent's code after fork.
+      int status = 0;
+      try {
+        work(job, items, options, shared, nullptr);
+      } catch (const std::bad_alloc&) {
+        std::cerr << "lvn-render: out of memory\n";
+        status = 2;
+      } catch (const std::exception& error) {
+        std::cerr << "lvn-render: " << error.what() << "\n";
+        status = 2;
+      } catch (...) {
+        std::cerr << "lvn-render: a worker failed\n";
+        status = 2;
+      }
       std::cout.flush();
       std::cerr.flush();
-      _exit(0);
+      _exit(status);
     }
     if (child > 0) ++running;
   }
