@@ -173,21 +173,36 @@ bool windowGone() {
 void markWindowGone() {}
 #endif
 
-// Why SDL settled for a driver that shows nothing: no display named, or what the display's own
-// driver reports when asked again.
-std::string whyNoDisplay() {
+// Starts SDL's video on the user's display. With no display SDL falls back to drivers that show
+// nothing; those are used only when asked for (the tests do, through SDL_VIDEODRIVER). A display
+// SDL passed over is tried again with its own driver a few times (a busy display server can
+// turn a first connection away), and what SDL reports is the message when it still fails.
+void startVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver != "offscreen" && driver != "dummy") || (asked != nullptr && driver == asked)) {
+    return;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool hasX11 = x11 != nullptr && *x11 != '\0';
   const bool hasWayland = wayland != nullptr && *wayland != '\0';
-  if (!hasX11 && !hasWayland) return "there is no display (DISPLAY is not set)";
-  std::string reason = "SDL found no way to use it";
-  if (SDL_VideoInit(hasX11 ? "x11" : "wayland") != 0) {
-    reason = SDL_GetError();
-  } else {
-    SDL_VideoQuit();
+  if (!hasX11 && !hasWayland) {
+    throw std::runtime_error("cannot open a window: there is no display (DISPLAY is not set)");
   }
-  return std::string("the display ") + (hasX11 ? x11 : wayland) + " cannot be used: " + reason;
+  std::string reason;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    reason = SDL_GetError();
+  }
+  throw std::runtime_error(std::string("cannot open a window: the display ") +
+                           (hasX11 ? x11 : wayland) + " cannot be used: " + reason);
 }
 
 }  // namespace
@@ -220,17 +235,7 @@ WindowFrontEnd::WindowFrontEnd(int scale) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  }
-  // With no display SDL falls back to drivers that show nothing; only use them when asked to
-  // (the tests do, through SDL_VIDEODRIVER).
-  const std::string driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error("cannot open a window: " + whyNoDisplay());
-  }
+  startVideo();
   if (scale <= 0) {
     SDL_Rect usable{};
     scale =
