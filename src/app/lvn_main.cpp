@@ -52,7 +52,8 @@ constexpr char kUsage[] =
     "  --terminal     show it in this terminal (the default when output is a terminal)\n"
     "  --window       show it in a window (the default when there is no terminal but a\n"
     "                 display); Alt+Enter switches to full screen and back\n"
-    "  --scale N      the window at N times 720 x 540, N from 1 to 8\n"
+    "  --scale N      the window at N times 720 x 540, N from 1 to 8 (default: the\n"
+    "                 largest that fits the screen)\n"
     "  --script FILE  run the key script FILE without a screen, saving the shots it asks for\n"
     "  --as-pack      show the files in the menu's own ANSI viewer, as the pack shows them\n"
     "                 (a directory: its *.ans files)\n"
@@ -73,7 +74,7 @@ enum class Display { automatic, terminal, window, script };
 struct Options {
   Display display = Display::automatic;
   std::string scriptPath;
-  int scale = 1;
+  int scale = 0;                   // the largest that fits the screen
   std::vector<std::string> files;  // files to view instead of the menu
   bool demo = false;
   bool asPack = false;  // view them in the menu's own viewer

@@ -284,7 +284,8 @@ void keyboardControllerInput(const KeyEvent& event) {
 
 void keyboardControllerInputAt(const KeyEvent& event, HostTime time) {
   Machine& m = theMachine();
-  if (!m.catchUpLateFrames || m.virtualClock) {
+  const bool timed = m.catchUpLateFrames || m.virtualClock;
+  if (!timed || (m.timedKeys.empty() && framesElapsed(m, time) <= m.frameCount)) {
     keyboardControllerInput(event);
     return;
   }
@@ -294,7 +295,9 @@ void keyboardControllerInputAt(const KeyEvent& event, HostTime time) {
 }
 
 HostTime hostNow() {
-  return theMachine().hostClock();
+  const Machine& m = theMachine();
+  // On the virtual clock time is the frame count.
+  return m.virtualClock ? timeOfFrame(m, m.frameCount) : m.hostClock();
 }
 
 void frameTick() {
@@ -312,6 +315,7 @@ void yieldToMachine(WakeOn wake) {
     return;
   }
   if (m.virtualClock) {
+    if (takeDueTimedKeys(m)) return;
     m.frontEnd->pump(std::nullopt);
     return;
   }

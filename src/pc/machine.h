@@ -153,11 +153,12 @@ void systemKeyboardHandler();
 
 // Front-ends hand keys to the keyboard controller, which queues their bytes for vector 9.
 void keyboardControllerInput(const KeyEvent& event);
-// A key the host saw at `time`. For a front-end that catches up late frames it reaches the
-// keyboard controller at the frame that time belongs to, so a press held for d seconds spans
-// the frames of d seconds however late the frames are handed out; other front-ends at once.
+// A key the host saw at `time` (or wants typed then, when it lies ahead). For a front-end that
+// catches up late frames, or on the virtual clock, it reaches the keyboard controller at the
+// frame that time belongs to, so a press held for d seconds spans the frames of d seconds
+// however late the frames are handed out; for other front-ends at once.
 void keyboardControllerInputAt(const KeyEvent& event, HostTime time);
-// The host's time as the machine reads it.
+// The host's time as the machine reads it; on the virtual clock, the current frame's time.
 HostTime hostNow();
 
 // The place where every spinning loop gives the machine a turn: pending keyboard bytes are

@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "pc/cp437.h"
+#include "picture/raster/vga_font.h"
+#include "picture/web_font.h"
 
 namespace lvn {
 
@@ -166,9 +168,14 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   appendEscaped(out, title);
-  out += "</title>\n<style>\nbody{margin:0;background:#000;color:#aaa}\n.art{width:" +
-         std::to_string(picture.columns * cellWidth) + "px;font:" + height + "/" + height +
-         " 'Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n.art div{height:" + height +
+  // The VGA's own glyphs travel with the page; a font of the picture's own is left to the
+  // reader's fonts.
+  const bool vgaGlyphs = !picture.font && cellHeight == kGlyphHeight;
+  out += "</title>\n<style>\n" + (vgaGlyphs ? vgaFontFaceCss() : std::string()) +
+         "body{margin:0;background:#000;color:#aaa}\n.art{width:" +
+         std::to_string(picture.columns * cellWidth) + "px;font:" + height + "/" + height + " " +
+         (vgaGlyphs ? "'" + std::string(kWebFontFamily) + "'," : std::string()) +
+         "'Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n.art div{height:" + height +
          ";overflow:hidden;white-space:nowrap}\n.art span{display:inline-block;height:" + height +
          ";overflow:hidden;vertical-align:top;white-space:pre;letter-spacing:calc(" + width +
          " - 1ch)}\n@keyframes lvn-blink{0%{color:transparent}50%{color:var(--f)}}\n";

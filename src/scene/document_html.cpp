@@ -5,6 +5,7 @@
 
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "picture/web_font.h"
 #include "program/ansi/document.h"
 
 namespace lvn {
@@ -91,17 +92,17 @@ std::string exportDocumentHtml(const HtmlExportOptions& options) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   appendEscaped(out, title);
-  out +=
-      "</title>\n<style>\n"
-      "body{margin:0;background:#000;color:#aaa}\n"
-      "#bright{display:none}\n"
-      ".art{width:640px;font:16px/16px 'Unifont','DejaVu Sans Mono','Liberation Mono',"
-      "monospace}\n"
-      ".art div{height:16px;overflow:hidden}\n"
-      ".art span{display:inline-block;height:16px;overflow:hidden;vertical-align:top;"
-      "white-space:pre;letter-spacing:calc(8px - 1ch)}\n"
-      "label{display:inline-block;margin:8px;font:14px sans-serif;cursor:pointer}\n"
-      "@keyframes lvn-blink{0%{color:transparent}50%{color:var(--f)}}\n";
+  out += "</title>\n<style>\n" + vgaFontFaceCss() +
+         "body{margin:0;background:#000;color:#aaa}\n"
+         "#bright{display:none}\n"
+         ".art{width:640px;font:16px/16px '" +
+         std::string(kWebFontFamily) +
+         "','Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n"
+         ".art div{height:16px;overflow:hidden}\n"
+         ".art span{display:inline-block;height:16px;overflow:hidden;vertical-align:top;"
+         "white-space:pre;letter-spacing:calc(8px - 1ch)}\n"
+         "label{display:inline-block;margin:8px;font:14px sans-serif;cursor:pointer}\n"
+         "@keyframes lvn-blink{0%{color:transparent}50%{color:var(--f)}}\n";
   for (int attribute = 0; attribute < 256; ++attribute) {
     if (!used[static_cast<std::size_t>(attribute)]) continue;
     const std::string name = attributeClass(attribute);

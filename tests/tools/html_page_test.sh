@@ -71,4 +71,39 @@ done
 grep -q 'animation:lvn-blink 456.58ms step-end infinite' "$work/attributes.html" ||
   fail "blinking cells animate with 16 frames hidden, 16 shown at 70.086 Hz"
 
+# The page carries the VGA font itself: with no font of the reader's involved, every pixel of
+# the screenshot is the PNG's (every glyph the interpreter draws, in several colours; no blink).
+{
+  for row in 0 1 2 3 4 5 6 7; do
+    printf '\e[0;3%d;4%dm' $((row % 8)) $(((row + 3) % 8))
+    [ $((row % 2)) -eq 1 ] && printf '\e[1m'
+    for i in $(seq 0 31); do
+      byte=$((row * 32 + i))
+      case $byte in 0 | 7 | 8 | 9 | 10 | 13 | 26 | 27) byte=250 ;; esac
+      printf "\\x$(printf %02x "$byte")"
+    done
+    printf '\r\n'
+  done
+} >"$work/glyphs.ans"
+"$render" --as-pack "$work/glyphs.ans" -o "$work/glyphs.html" &&
+  "$render" --as-pack "$work/glyphs.ans" --no-ninth-column -o "$work/glyphs-want.png" ||
+  fail "glyphs: render"
+grep -q "@font-face{font-family:'lvn-vga';src:url(data:font/ttf;base64," "$work/glyphs.html" ||
+  fail "the page does not carry its font"
+shoot "$work/glyphs.html" "$work/glyphs-shot.png" 25 || fail "glyphs: no screenshot"
+"$python" - "$work/glyphs-shot.png" "$work/glyphs-want.png" <<'PY' || fail "glyphs: the page is not the PNG"
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+want = Image.open(sys.argv[2]).convert("RGB")
+if shot.size != want.size:
+    print("sizes", shot.size, want.size)
+    sys.exit(1)
+a, b = shot.load(), want.load()
+bad = [(x, y) for y in range(want.size[1]) for x in range(want.size[0]) if a[x, y] != b[x, y]]
+if bad:
+    print(len(bad), "pixels differ; first at", bad[:3])
+    sys.exit(1)
+PY
+
 finish html_page

@@ -361,7 +361,8 @@ test('taps and holds move the rows they lasted, also when drawing is slow', asyn
       await sleep(700);
       const rows = (await topRow(page)) - before;
       // What a PC moves for the presses as the page saw them: the press's own row and one a
-      // retrace while held (70.086 a second), within a row either way.
+      // retrace while held (70.086 a second), within a row either way for each press (and one
+      // more for a key event the busy page hands over after the frame it belongs to).
       const log = await page.evaluate((from) => window.lvnPage.keyLog.slice(from), logged);
       const downs = log.filter(([type, code]) => type === 'down' && code === 'ArrowDown');
       const ups = log.filter(([type, code]) => type === 'up' && code === 'ArrowDown');
@@ -369,7 +370,7 @@ test('taps and holds move the rows they lasted, also when drawing is slow', asyn
       let expected = 0;
       downs.forEach(([, , time], i) => { expected += 1 + ((ups[i][2] - time) / 1000) * kFramesPerSecond; });
       console.log(`canvas ${slow} ms a frame, ${name}: ${rows} rows (a PC: ${expected.toFixed(1)})`);
-      assert.ok(Math.abs(rows - expected) <= spacings.length,
+      assert.ok(Math.abs(rows - expected) <= spacings.length + (slow > 0 ? 1 : 0),
         `${name}, canvas ${slow} ms a frame: ${rows} rows for ${expected.toFixed(1)}`);
     }
     await page.close();

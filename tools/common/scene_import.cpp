@@ -189,7 +189,8 @@ class LineWriter {
     if (codes.empty()) codes = codesFrom(colors_, true);
     std::string text = "\x1b[";
     for (std::size_t i = 0; i < codes.size(); ++i) {
-      text += (i > 0 ? ";" : "") + std::to_string(codes[i]);
+      if (i > 0) text += ';';
+      text += std::to_string(codes[i]);
     }
     return text + "m";
   }

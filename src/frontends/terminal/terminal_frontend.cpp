@@ -1,6 +1,7 @@
 #include "frontends/terminal/terminal_frontend.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -126,6 +129,56 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd() {
 
 namespace {
 
+// The output of a tmux command run against the server lvn runs under; empty when it fails.
+std::string tmuxOutput(const char* arguments) {
+  const std::string command = std::string("tmux ") + arguments + " 2>/dev/null </dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, got);
+  }
+  ::pclose(pipe);
+  return output;
+}
+
+// Under tmux the outer terminal's colours are tmux's to say: 24-bit when the client has the RGB
+// feature, or when terminal-features or terminal-overrides give RGB or Tc to its terminal type.
+// tmux answers neither the SGR read-back nor the capability query for itself.
+bool tmuxHasTrueColor() {
+  const std::string client =
+      tmuxOutput("display-message -p '#{client_termfeatures}|#{client_termname}'");
+  const std::size_t bar = client.find('|');
+  if (bar == std::string::npos) return false;
+  std::string termName = client.substr(bar + 1);
+  while (!termName.empty() && (termName.back() == '\n' || termName.back() == '\r')) {
+    termName.pop_back();
+  }
+  std::istringstream features(client.substr(0, bar));
+  for (std::string feature; std::getline(features, feature, ',');) {
+    if (feature == "RGB") return true;
+  }
+  for (const char* option : {"show -s terminal-features", "show -s terminal-overrides"}) {
+    std::istringstream lines(tmuxOutput(option));
+    for (std::string line; std::getline(lines, line);) {
+      // "terminal-features[2] *:RGB" or "terminal-overrides[0] \"xterm*:Tc\"".
+      const std::size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      std::string value = line.substr(space + 1);
+      std::erase(value, '"');
+      std::istringstream fields(value);
+      std::string pattern;
+      if (!std::getline(fields, pattern, ':')) continue;
+      if (::fnmatch(pattern.c_str(), termName.c_str(), 0) != 0) continue;
+      for (std::string field; std::getline(fields, field, ':');) {
+        if (field == "RGB" || field == "Tc" || field.starts_with("RGB=")) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Raw mode: every byte as it comes, nothing echoed, no signals from keys, no output processing.
 termios rawModeOf(const termios& saved) {
   termios raw = saved;
@@ -221,7 +274,8 @@ void TerminalFrontEnd::enterRawMode() {
 void TerminalFrontEnd::enterScreen(std::string_view term) {
   const char* colorTerm = std::getenv("COLORTERM");
   terminal::ColorDepth depth = terminal::colorDepthFor(colorTerm == nullptr ? "" : colorTerm, term);
-  if (directColor_ && depth == terminal::ColorDepth::indexed256) {
+  if (depth == terminal::ColorDepth::indexed256 &&
+      (directColor_ || (std::getenv("TMUX") != nullptr && tmuxHasTrueColor()))) {
     depth = terminal::ColorDepth::trueColor;
   }
   // A 16-colour terminal gets the DAC's colours as its own, and its own back at the end.

@@ -365,7 +365,10 @@ TEST(KeyPacerTest, EveryTapGetsTwoFramesAfterTheRelease) {
   auto flushAt = [&](std::uint64_t frame) {
     delivered.clear();
     pacer.flush(frame, [&](const KeyEvent& key) {
-      delivered += (key.pressed ? "+" : "-") + std::to_string(key.scanCode) + " ";
+      // Appended piece by piece: GCC 12's -O3 -Wrestrict misfires on "+" + std::string.
+      delivered += key.pressed ? '+' : '-';
+      delivered += std::to_string(key.scanCode);
+      delivered += ' ';
     });
     return delivered;
   };

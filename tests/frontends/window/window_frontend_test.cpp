@@ -250,6 +250,91 @@ TEST_F(WindowFrontEndTest, KeysThroughSdlDriveTheProgramAsTheKeyboardWould) {
   EXPECT_NE(window.moments[2].presented, window.moments[3].presented) << "F4: the gray palette";
 }
 
+SDL_Event clickEvent(int column, int row) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  event.button.clicks = 1;
+  // The middle of the cell in the 720 x 540 window.
+  event.button.x = (2 * column - 1) * kWindowWidth / (2 * kScreenColumns);
+  event.button.y = (2 * row - 1) * kWindowHeight / (2 * kScreenRows);
+  return event;
+}
+
+SDL_Event wheelEvent(int notches) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = notches;
+  event.wheel.preciseY = static_cast<float>(notches);
+  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return event;
+}
+
+// How many rows `later` shows the picture of `earlier` scrolled up by; -1 for none.
+int rowsScrolledBetween(const Moment& earlier, const Moment& later) {
+  for (int k = 0; k < kScreenRows; ++k) {
+    if (std::memcmp(earlier.videoMemory.data() + k * kScreenRowBytes, later.videoMemory.data(),
+                    static_cast<std::size_t>((kScreenRows - k) * kScreenRowBytes)) == 0) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+TEST_F(WindowFrontEndTest, ThePointerClicksItemsScrollsWithTheWheelAndDropsFiles) {
+  std::ofstream("dropped.ans", std::ios::binary) << "\x1b[1;33mdropped here\x1b[0m\r\n";
+  std::vector<Step> steps = {wait(5),  events({clickEvent(60, 15)}),
+                             wait(5),  events({clickEvent(56, 5)}),
+                             wait(10), shot()};
+  // The wheel: one notch down, two down, one up; then a click off any item does nothing.
+  for (int notches : {-1, -2, 1}) {
+    steps.push_back(events({wheelEvent(notches)}));
+    steps.push_back(wait(30));
+    steps.push_back(shot());
+  }
+  // ? shows the key help over the picture; Down hides it and scrolls nothing.
+  steps.push_back(events({keyEvent(true, SDL_SCANCODE_SLASH, KMOD_LSHIFT), textEvent("?")}));
+  steps.push_back(wait(2));
+  steps.push_back(shot());
+  steps.push_back(events({keyEvent(true, SDL_SCANCODE_DOWN)}));
+  steps.push_back(wait(2));
+  steps.push_back(
+      events({keyEvent(false, SDL_SCANCODE_SLASH), keyEvent(false, SDL_SCANCODE_DOWN)}));
+  steps.push_back(wait(5));
+  steps.push_back(shot());
+  tap(steps, SDL_SCANCODE_ESCAPE);
+  steps.push_back(wait(5));
+  // A file dropped onto the window while a menu waits.
+  SDL_Event drop{};
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup((directory_ / "dropped.ans").c_str());
+  steps.push_back(events({drop}));
+  steps.push_back(wait(10));
+  steps.push_back(shot());
+
+  DrivenWindow window(steps);
+  attachFrontEnd(&window);
+  try {
+    runProgram();
+  } catch (const ProgramClosed&) {
+  }
+  attachFrontEnd(nullptr);
+  ASSERT_EQ(window.moments.size(), 7u);
+  const auto& m = window.moments;
+  const std::string title(reinterpret_cast<const char*>(m[0].videoMemory.data()), 20);
+  EXPECT_EQ(rowsScrolledBetween(m[0], m[1]), 3) << "one notch down";
+  EXPECT_EQ(rowsScrolledBetween(m[1], m[2]), 6) << "two notches down";
+  EXPECT_EQ(rowsScrolledBetween(m[3], m[2]), 3) << "one notch up";
+  EXPECT_NE(m[4].window, m[3].window) << "no key help over the picture";
+  EXPECT_EQ(m[4].videoMemory, m[3].videoMemory) << "? reached the program";
+  EXPECT_EQ(m[5].videoMemory, m[3].videoMemory) << "the key that hid the help reached the program";
+  expectWindowShows(m[5].window, m[5].presented);
+  std::string shown;
+  for (int i = 0; i < 12; ++i) shown += static_cast<char>(m[6].videoMemory[2 * i]);
+  EXPECT_EQ(shown, "dropped here");
+}
+
 TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgram) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -355,6 +440,20 @@ TEST(PictureRectTest, WholeMultiplesCentredOrFittedWhenSmaller) {
     EXPECT_TRUE(got.x == c.rect.x && got.y == c.rect.y && got.w == c.rect.w && got.h == c.rect.h)
         << c.width << " x " << c.height << ": " << got.x << ", " << got.y << ", " << got.w << " x "
         << got.h;
+  }
+}
+
+TEST(DefaultWindowScaleTest, TheLargestWholeScaleThatFitsWithATitleBar) {
+  struct Case {
+    int width, height, scale;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1},  // 1440 x 1080 would leave no room for the title bar
+      {1920, 1053, 1}, {2560, 1440, 2}, {2560, 1128, 2}, {2560, 1127, 1}, {3840, 2160, 3},
+      {1440, 2160, 2}, {800, 600, 1},   {640, 480, 1},   {7680, 4320, 7}, {15360, 8640, 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(defaultWindowScale(c.width, c.height), c.scale) << c.width << " x " << c.height;
   }
 }
 

@@ -57,4 +57,5 @@ else
   status=$?
   [ $status -eq 0 ] || fail "lvn exits $status: $(cat lvn.err)"
 fi
+
 finish xvfb_window

@@ -1,0 +1,22 @@
+// The VGA's text font as a web font, so that a page shows the same glyphs as the PNG whatever
+// fonts the reader has installed: a small TrueType font made from the rasterizer's own glyph
+// table, every lit pixel run a square-cornered outline on a 64-unit grid, so that at 16 px the
+// edges fall on whole pixels and nothing is smoothed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lvn {
+
+// The font family name the CSS below declares.
+inline constexpr std::string_view kWebFontFamily = "lvn-vga";
+
+// The TrueType bytes: 8 x 16-pixel cells at font-size 16px, the baseline at the cell's bottom,
+// the 256 code page 437 glyphs at their Unicode code points.
+std::string vgaTrueTypeFont();
+
+// "@font-face{...}" with the font as a data: URL, for a page's style sheet.
+std::string vgaFontFaceCss();
+
+}  // namespace lvn
