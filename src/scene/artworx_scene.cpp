@@ -32,7 +32,7 @@ CellPicture loadArtworxScene(std::string_view content, const std::optional<Sauce
     textPalette += palette.substr(static_cast<std::size_t>(dacEntryForColor(color)) * 3, 3);
   }
   readPalette(textPalette, picture);
-  picture.font = readFont(font, 16, 256);
+  picture.font = readFont(font, 16, 256, "ADF");
   for (std::size_t i = 0; i < cellCount; ++i) {
     const std::string_view pair = reader.take(2, "the image");
     picture.cells[i] =

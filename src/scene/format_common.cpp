@@ -56,8 +56,9 @@ void readPalette(std::string_view bytes, CellPicture& picture) {
   }
 }
 
-CellFont readFont(std::string_view bytes, int height, int glyphCount) {
+CellFont readFont(std::string_view bytes, int height, int glyphCount, std::string_view format) {
   CellFont font;
+  font.name = "the " + std::string(format) + "'s own";
   font.height = height;
   font.glyphCount = glyphCount;
   font.bitmaps.assign(bytes.begin(), bytes.begin() + static_cast<long>(height) * glyphCount);

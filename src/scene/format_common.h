@@ -38,8 +38,9 @@ PictureCell attributeCell(std::uint8_t character, std::uint8_t attribute, bool i
 
 // 16 palette entries of three 6-bit values (red, green, blue), as the VGA's DAC holds them.
 void readPalette(std::string_view bytes, CellPicture& picture);
-// A font of `glyphCount` glyphs, `height` bytes each.
-CellFont readFont(std::string_view bytes, int height, int glyphCount);
+// A font of `glyphCount` glyphs, `height` bytes each, that the file brings: named after the
+// format ("the XBin's own").
+CellFont readFont(std::string_view bytes, int height, int glyphCount, std::string_view format);
 
 // The width SAUCE gives a character file (TInfo1), or `fallback`; throws if it is absurd.
 int sauceWidth(const std::optional<SauceRecord>& sauce, int fallback);

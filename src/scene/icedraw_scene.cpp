@@ -62,7 +62,7 @@ CellPicture loadIceDrawScene(std::string_view content, const std::optional<Sauce
     for (int i = 0; i < count; ++i) write(runCharacter, runAttribute);
   }
   CellPicture picture = growing.finish();
-  picture.font = readFont(content.substr(dataEnd, kIdfFontBytes), 16, 256);
+  picture.font = readFont(content.substr(dataEnd, kIdfFontBytes), 16, 256, "IDF");
   readPalette(content.substr(dataEnd + kIdfFontBytes), picture);
   return picture;
 }

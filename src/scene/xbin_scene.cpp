@@ -113,7 +113,7 @@ CellPicture loadXBinScene(std::string_view content, const std::optional<SauceRec
     const int glyphs = font512 ? 512 : 256;
     const std::string_view bytes =
         reader.take(static_cast<std::size_t>(glyphs) * fontHeight, "the font");
-    font = readFont(bytes, fontHeight, glyphs);
+    font = readFont(bytes, fontHeight, glyphs, "XBin");
   } else {
     font = builtInFont(fontHeight);
   }

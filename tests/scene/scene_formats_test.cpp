@@ -233,6 +233,7 @@ std::vector<LoadCase> loadCases() {
                    [](const CellPicture& p) {
                      ASSERT_TRUE(p.font);
                      EXPECT_EQ(p.font->glyphCount, 512);
+                     EXPECT_EQ(p.font->name, "the XBin's own");
                      EXPECT_EQ(p.font->bitmaps.size(), 512u * 16);
                    }});
   // ArtWorx

@@ -16,7 +16,8 @@ namespace lvn {
 namespace {
 
 constexpr std::size_t kMaxPaletteColors = 256;
-constexpr int kDefaultLevel = 5;
+constexpr int kDefaultLevel = 7;
+constexpr int kMemoryLevel = 8;  // zlib's default
 constexpr std::size_t kIdatBytes = 64 * 1024;
 
 // The image's colours in order of first use; false when there are more than 256.
@@ -141,13 +142,15 @@ bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, R
   } else {
     png_set_write_fn(png, memory, appendToMemory, flushNothing);
   }
-  // Measured on real art (bench/png_vs_ansilove.sh): cells repeat a text row's width back, so
-  // ordinary LZ77 matches are what compress. Level 5 is the cheapest level whose files are
-  // smaller than other renderers' at their default; levels 6 to 9 cost 1.6x to 15x the time for
-  // 12% to 22% less. Unfiltered rows compress best for palette pictures.
+  // Measured on real art (bench/png_vs_ansilove.sh), the same pixels as other renderers draw:
+  // cells repeat a text row's width back, so ordinary LZ77 matches are what compress, and the
+  // hash chain's length is what finds them. Level 7 is the cheapest level whose files are
+  // smaller than other renderers' at their default (level 6, 1.0x; 7, 0.95x); level 9 saves
+  // another 7% for 5x the time. The default memory level compresses these better than 9.
+  // Unfiltered rows compress best for palette pictures.
   png_set_compression_level(png, options.optimize ? Z_BEST_COMPRESSION : kDefaultLevel);
   png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-  png_set_compression_mem_level(png, MAX_MEM_LEVEL);
+  png_set_compression_mem_level(png, kMemoryLevel);
   png_set_compression_buffer_size(png, kIdatBytes);
   png_set_filter(png, 0, encoder.paletted() ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
