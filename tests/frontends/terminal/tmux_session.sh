@@ -20,10 +20,11 @@ fail() {
   exit 1
 }
 
-# Waits until the pane's capture matches a pattern (grep -E), or fails after 10 s.
+# Waits until the pane's capture matches a pattern (grep -E), or fails after 60 s: a loaded
+# machine can be slow, and a pass returns as soon as the pattern shows.
 wait_for() {
-  local pattern=$1 what=$2
-  for _ in $(seq 100); do
+  local pattern=$1 what=$2 deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if tmux_ capture-pane -p -t test | grep -Eq "$pattern"; then return 0; fi
     sleep 0.1
   done
@@ -38,7 +39,8 @@ start_lvn() {  # DIRECTORY [REDIRECTION]
   tmux_ set-option -s escape-time 10
   tmux_ send-keys -t test "clear; echo MAIN-SCREEN; s1=\$(stty -g); '$program' ${2:-}; st=\$?; " \
     "s2=\$(stty -g); echo \"lvn-exit=\$st\"; [ \"\$s1\" = \"\$s2\" ] && echo tty-same" Enter
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     [[ $(tmux_ display -p -t test '#{alternate_on}') == 1 ]] && break
     sleep 0.1
   done

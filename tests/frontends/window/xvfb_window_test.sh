@@ -26,16 +26,17 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lv
 lvn_pid=$!
 window=$(wait_for_window "Lumivane") || window=""
 [ -n "$window" ] || { fail "no window appeared: $(cat lvn.err)"; finish xvfb_window; }
-xdotool windowfocus --sync "$window" 2>/dev/null
+# Bounded: without a window manager the focus may never be confirmed, and --sync waits for it.
+timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null
 printf 'tap Down\ntap Enter\nwait 5\nshot shot.png\ntap Esc\nwait 3\ntap Esc\n' >keys.txt
-"$lvn" --script keys.txt >/dev/null 2>&1 || fail "the key script failed"
+timeout 60 "$lvn" --script keys.txt >/dev/null 2>&1 || fail "the key script failed"
 xdotool key --window "$window" Down Return
 # A loaded machine may take a while to draw: the window is looked at until it shows the shot.
 differing="no screenshot"
 deadline=$((SECONDS + 30))
 while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.5
-  import -window "$window" window.png 2>/dev/null || continue
+  timeout 20 import -window "$window" window.png 2>/dev/null || continue
   read -r width height < <(identify -format '%w %h\n' window.png)
   [ "$width x $height" = "720 x 540" ] || continue
   # Each row of the 400-row picture is the window row at the centre of its stretched band.
