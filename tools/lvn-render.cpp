@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lvn::OptionSpec;
+using lvn::OptionRule;
 using lvn::ParsedOptions;
 using lvn::tools::Format;
 using lvn::tools::formats;
@@ -28,7 +28,7 @@ using lvn::tools::UsageError;
 
 constexpr int kMaxJobs = 64;
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRule> kOptions = {
     {"format", 'f', true},     {"output", 'o', true},       {"jobs", 'j', true},
     {"colors", 0, true},       {"blink", 0, false},         {"bright", 0, false},
     {"palette", 0, true},      {"plain", 0, false},         {"no-ninth-column", 0, false},

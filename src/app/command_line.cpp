@@ -101,15 +101,15 @@ int readBoundedFile(const std::string& path, std::string& bytes) {
 }
 
 ParsedOptions::ParsedOptions(const std::vector<std::string>& args,
-                             const std::vector<OptionSpec>& specs) {
-  auto byName = [&](std::string_view name) -> const OptionSpec& {
+                             const std::vector<OptionRule>& rules) {
+  auto byName = [&](std::string_view name) -> const OptionRule& {
     if (name.empty()) throw UsageError{"unknown option '--='"};
-    const OptionSpec* found = nullptr;
+    const OptionRule* found = nullptr;
     int matches = 0;
-    for (const OptionSpec& spec : specs) {
-      if (spec.name == name) return spec;
-      if (spec.name.starts_with(name)) {
-        found = &spec;
+    for (const OptionRule& rule : rules) {
+      if (rule.name == name) return rule;
+      if (rule.name.starts_with(name)) {
+        found = &rule;
         ++matches;
       }
     }
@@ -126,35 +126,35 @@ ParsedOptions::ParsedOptions(const std::vector<std::string>& args,
       optionsEnded = true;
     } else if (arg[1] == '-') {
       const std::size_t equals = arg.find('=');
-      const OptionSpec& spec = byName(std::string_view(arg).substr(2, equals - 2));
-      const std::string shown = "--" + std::string(spec.name);
-      if (!spec.takesValue) {
+      const OptionRule& rule = byName(std::string_view(arg).substr(2, equals - 2));
+      const std::string shown = "--" + std::string(rule.name);
+      if (!rule.takesValue) {
         if (equals != std::string::npos) {
           throw UsageError{"option '" + shown + "' takes no value"};
         }
-        take(spec, std::nullopt);
+        take(rule, std::nullopt);
       } else if (equals != std::string::npos) {
-        take(spec, arg.substr(equals + 1));
+        take(rule, arg.substr(equals + 1));
       } else if (i + 1 < args.size()) {
-        take(spec, args[++i]);
+        take(rule, args[++i]);
       } else {
         throw UsageError{"option '" + shown + "' needs a value"};
       }
     } else {
       for (std::size_t j = 1; j < arg.size(); ++j) {
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs) {
-          if (candidate.letter != 0 && candidate.letter == arg[j]) spec = &candidate;
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : rules) {
+          if (candidate.letter != 0 && candidate.letter == arg[j]) rule = &candidate;
         }
-        if (spec == nullptr) throw UsageError{"unknown option '-" + std::string(1, arg[j]) + "'"};
-        if (!spec->takesValue) {
-          take(*spec, std::nullopt);
+        if (rule == nullptr) throw UsageError{"unknown option '-" + std::string(1, arg[j]) + "'"};
+        if (!rule->takesValue) {
+          take(*rule, std::nullopt);
           continue;
         }
         if (j + 1 < arg.size()) {
-          take(*spec, arg.substr(j + 1));
+          take(*rule, arg.substr(j + 1));
         } else if (i + 1 < args.size()) {
-          take(*spec, args[++i]);
+          take(*rule, args[++i]);
         } else {
           throw UsageError{"option '-" + std::string(1, arg[j]) + "' needs a value"};
         }
@@ -164,9 +164,9 @@ ParsedOptions::ParsedOptions(const std::vector<std::string>& args,
   }
 }
 
-void ParsedOptions::take(const OptionSpec& spec, std::optional<std::string> value) {
-  given_.emplace_back(spec.name);
-  if (value) values_.emplace_back(std::string(spec.name), std::move(*value));
+void ParsedOptions::take(const OptionRule& rule, std::optional<std::string> value) {
+  given_.emplace_back(rule.name);
+  if (value) values_.emplace_back(std::string(rule.name), std::move(*value));
 }
 
 bool ParsedOptions::has(std::string_view name) const {

@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 // refused past it. 0, or the errno of the failure (EFBIG past the bound, EISDIR for a folder).
 int readBoundedFile(const std::string& path, std::string& bytes);
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // the long name, without "--"
   char letter = 0;        // the short name, or 0 for none
   bool takesValue = false;
@@ -46,7 +46,7 @@ struct OptionSpec {
 // value or a value given to an option that takes none.
 class ParsedOptions {
  public:
-  ParsedOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+  ParsedOptions(const std::vector<std::string>& args, const std::vector<OptionRule>& rules);
   // True when the option named by its long name was given.
   bool has(std::string_view name) const;
   // Its value when given (the last one when given more than once).
@@ -56,7 +56,7 @@ class ParsedOptions {
   const std::vector<std::string>& given() const { return given_; }
 
  private:
-  void take(const OptionSpec& spec, std::optional<std::string> value);
+  void take(const OptionRule& rule, std::optional<std::string> value);
   std::vector<std::string> given_;
   std::vector<std::pair<std::string, std::string>> values_;
   std::vector<std::string> operands_;

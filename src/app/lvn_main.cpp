@@ -64,7 +64,7 @@ constexpr char kUsage[] =
     "read or shown, 2 for a usage error, 130 after Ctrl-C; the runtime's error numbers (2, 5,\n"
     "100, 101, ...) when the menu stops on one.\n";
 
-const std::vector<lvn::OptionSpec> kOptions = {
+const std::vector<lvn::OptionRule> kOptions = {
     {"demo", 0, false},  {"terminal", 0, false}, {"window", 0, false}, {"scale", 0, true},
     {"script", 0, true}, {"as-pack", 0, false},  {"help", 'h', false}, {"version", 'V', false},
 };

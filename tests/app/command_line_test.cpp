@@ -8,7 +8,7 @@
 namespace lvn {
 namespace {
 
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionRule> kSpecs = {
     {"output", 'o', true}, {"jobs", 'j', true},  {"blink", 0, false},
     {"bright", 0, false},  {"help", 'h', false}, {"version", 'V', false},
 };

@@ -206,7 +206,7 @@ std::string jsonFileName(std::string_view name) {
 
 namespace {
 
-const OptionSpec kHelpOption{"help", 'h', false};
+const OptionRule kHelpOption{"help", 'h', false};
 
 }  // namespace
 
@@ -240,9 +240,9 @@ int runSubcommands(std::string_view program, const std::vector<Subcommand>& comm
     }
     for (const Subcommand& command : commands) {
       if (command.name != name) continue;
-      std::vector<OptionSpec> specs = command.options;
-      specs.push_back(kHelpOption);
-      const ParsedOptions options(std::vector<std::string>(argv + 2, argv + argc), specs);
+      std::vector<OptionRule> rules = command.options;
+      rules.push_back(kHelpOption);
+      const ParsedOptions options(std::vector<std::string>(argv + 2, argv + argc), rules);
       if (options.has("help")) {
         std::cout << usage();
         return 0;

@@ -39,7 +39,7 @@ struct Subcommand {
   std::string_view name;
   std::string_view usage;           // one line: the arguments
   std::string_view help;            // what it does
-  std::vector<OptionSpec> options;  // besides --help
+  std::vector<OptionRule> options;  // besides --help
   std::function<int(const ParsedOptions&)> run;
 };
 
