@@ -131,7 +131,7 @@ bool expandFiles(const std::vector<std::string>& arguments, bool asPack,
       std::vector<std::string> found;
       for (const fs::directory_entry& entry : fs::directory_iterator(argument, error)) {
         const bool wanted = asPack ? hasAnsExtension(entry.path())
-                                   : lvn::isSceneFileName(entry.path().filename().string());
+                                   : lvn::isSceneFileName(entry.path().filename().string(), false);
         if (entry.is_regular_file(error) && wanted) {
           found.push_back(entry.path().string());
         }

@@ -70,17 +70,6 @@ void copyToVideoMemory(const SceneView& view) {
 
 }  // namespace
 
-bool isSceneFileName(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string extension = name.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static constexpr const char* kExtensions[] = {"ans", "asc", "bin", "xb",  "pcb", "adf",
-                                                "idf", "tnd", "nfo", "diz", "ice"};
-  return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
-         std::end(kExtensions);
-}
-
 bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces) {
   std::string bytes;
   for (const std::string& path : paths) {

@@ -26,7 +26,4 @@ bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePie
 // character display shows.
 int viewScenePieces(FrontEnd& frontEnd, const std::vector<ScenePiece>& pieces, int rowsShown);
 
-// The files a folder holds that are read as scene art, by extension, in name order.
-bool isSceneFileName(const std::string& name);
-
 }  // namespace lvn

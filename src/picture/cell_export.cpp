@@ -34,27 +34,6 @@ std::string hexColor(std::uint32_t rgb) {
   return text;
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 }  // namespace
 
 int nearestPaletteIndex(const CellPicture& picture, std::uint32_t rgb) {
@@ -152,7 +131,7 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
         if (glyph == 0 || glyph == ' ') {
           art += ' ';
         } else {
-          appendEscaped(art, cp437ToUtf8(glyph));
+          appendHtmlEscaped(art, cp437ToUtf8(glyph));
         }
       }
       art += "</span>";
@@ -167,7 +146,7 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
   const std::string height = std::to_string(cellHeight) + "px";
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  appendEscaped(out, title);
+  appendHtmlEscaped(out, title);
   // The VGA's own glyphs travel with the page; a font of the picture's own is left to the
   // reader's fonts.
   const bool vgaGlyphs = !picture.font && cellHeight == kGlyphHeight;

@@ -19,4 +19,7 @@ std::string vgaTrueTypeFont();
 // "@font-face{...}" with the font as a data: URL, for a page's style sheet.
 std::string vgaFontFaceCss();
 
+// `text` with &, <, > and " written as HTML entities, for the pages' text and titles.
+void appendHtmlEscaped(std::string& out, std::string_view text);
+
 }  // namespace lvn

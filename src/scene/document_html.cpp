@@ -27,32 +27,11 @@ std::string attributeClass(int attribute) {
   return text;
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 void appendGlyph(std::string& out, std::uint8_t character) {
   if (character == 0 || character == ' ') {
     out += ' ';
   } else {
-    appendEscaped(out, cp437ToUtf8(character));
+    appendHtmlEscaped(out, cp437ToUtf8(character));
   }
 }
 
@@ -91,7 +70,7 @@ std::string exportDocumentHtml(const HtmlExportOptions& options) {
 
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  appendEscaped(out, title);
+  appendHtmlEscaped(out, title);
   out += "</title>\n<style>\n" + vgaFontFaceCss() +
          "body{margin:0;background:#000;color:#aaa}\n"
          "#bright{display:none}\n"

@@ -40,6 +40,11 @@ struct SceneFile {
 SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
                               const std::optional<SauceRecord>& sauce);
 
+// Whether a file found in a folder is taken as art, by its name's extension: what `lvn DIR`
+// shows and, with `withTextFiles` (.txt, the notes that travel with art), what `lvn-render DIR`
+// renders.
+bool isSceneFileName(std::string_view fileName, bool withTextFiles);
+
 // Reads the whole file as its format. Throws SceneError.
 SceneFile loadSceneFile(std::string_view bytes, std::string_view fileName);
 

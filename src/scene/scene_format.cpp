@@ -107,4 +107,16 @@ SceneFormat detectSceneFormat(std::string_view bytes, std::string_view fileName,
   return byName;
 }
 
+bool isSceneFileName(std::string_view fileName, bool withTextFiles) {
+  static constexpr std::string_view kExtensions[] = {"ans", "ansi", "asc", "ice", "diz", "nfo",
+                                                     "bin", "xb",   "pcb", "adf", "idf", "tnd"};
+  const std::size_t slash = fileName.find_last_of("/\\");
+  if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+  if (fileName.rfind('.') == 0) return false;  // a hidden file with no name before the dot
+  const std::string extension = lowerExtension(fileName);
+  if (withTextFiles && extension == "txt") return true;
+  return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+         std::end(kExtensions);
+}
+
 }  // namespace lvn

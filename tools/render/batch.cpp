@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "common/tool_support.h"
+#include "scene/scene_file.h"
 
 namespace lvn::tools {
 
@@ -31,12 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxShards = 1'000'000;
-
-// Extensions (lower case) of the files a walked folder gives: scene art and the text files that
-// travel with it.
-constexpr std::string_view kArtExtensions[] = {".ans", ".ansi", ".asc", ".ice", ".diz",
-                                               ".nfo", ".txt",  ".bin", ".xb",  ".pcb",
-                                               ".adf", ".idf",  ".tnd"};
 
 std::size_t parseCount(std::string_view text) {
   if (text.empty() || text.size() > 7) return kMaxShards + 1;
@@ -71,7 +66,7 @@ void walkFolder(const fs::path& root, const fs::path& folder, std::vector<Placed
     if (entry.is_directory(typeError)) {
       subfolders.push_back(entry.path());
     } else if (entry.is_regular_file(typeError) &&
-               isArtFileName(entry.path().filename().string())) {
+               lvn::isSceneFileName(entry.path().filename().string(), true)) {
       found.push_back({entry.path().string(), entry.path().lexically_relative(root)});
     }
   }
@@ -281,15 +276,6 @@ std::vector<std::string> readNameList(const std::string& path, bool nulSeparated
     start = end + 1;
   }
   return names;
-}
-
-bool isArtFileName(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string extension(name.substr(dot));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::find(std::begin(kArtExtensions), std::end(kArtExtensions), extension) !=
-         std::end(kArtExtensions);
 }
 
 std::vector<BatchItem> planBatch(const Job& job, const std::vector<std::string>& operands,

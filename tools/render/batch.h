@@ -34,11 +34,8 @@ Shard parseShard(std::string_view text);
 // left out. Throws ToolError naming the list.
 std::vector<std::string> readNameList(const std::string& path, bool nulSeparated);
 
-// Whether a file found in a walked folder is taken: art and text files by their extension.
-bool isArtFileName(std::string_view name);
-
 // Every input with its output under `directory`: a folder operand stands for its art files
-// (isArtFileName) at any depth, mirrored under `directory` as they lie under the folder; files
+// (isSceneFileName) at any depth, mirrored under `directory` as they lie under the folder; files
 // named as operands are placed as they lie under the deepest folder that holds them all (so
 // files of one folder keep their own names). An output is the input's name with the format's
 // extension in place of its own; where two inputs would give one output, the full names are
