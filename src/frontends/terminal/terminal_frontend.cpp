@@ -461,10 +461,10 @@ void TerminalFrontEnd::present(const Machine& m) {
   }
   repaintRequested_ = false;
   presentPending_ = false;
-  std::string bytes =
-      renderer_->render(sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cells,
-                                                                          textPaletteFromMachine(m))
-                                               : terminal::frameFromMachine(m));
+  std::string bytes = renderer_->render(
+      sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cellsAt(blinkPhaseVisible(m)),
+                                                        textPaletteFromMachine(m))
+                             : terminal::frameFromMachine(m));
   writeAll(bytes.data(), bytes.size());
 }
 
