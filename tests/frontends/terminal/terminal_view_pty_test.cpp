@@ -307,8 +307,11 @@ TEST(TerminalSizeTest, ShortTerminalsAreAskedToGrowOrShowTheRowsChosenWithF12) {
       }
     }
     if (!c.grows && c.requests.empty()) {
-      // Full height: the whole screen as before, and no notice; short again: the notice again.
+      // Full height: the whole screen as before, and no notice; short again: the notice again,
+      // and the top rows.
       terminal.type("\x1b[24~");
+      ASSERT_TRUE(terminal.waitFor([&] { return shows(26 - c.rows, c.rows); }, 5000ms))
+          << terminal.screenText();
       terminal.resize(c.columns, 25);
       EXPECT_TRUE(terminal.waitFor([&] { return shows(1, 25); }, 5000ms)) << terminal.screenText();
       terminal.resize(c.columns, c.rows);
