@@ -1,6 +1,7 @@
-// Runs the program in this page: loads the pack (lvn.dat beside the page, or ?pack=URL),
-// feeds the page's keys to it, draws its frames on the canvas at the display's refresh, and
-// offers to start again when it ends.
+// Runs the program in this page: loads the pack (lvn.dat beside the page, or ?pack=URL) or the
+// scene art to show instead of the menu (?art=URL, once per piece), feeds the page's keys to it,
+// draws its frames on the canvas at the display's refresh, and offers to start again when it
+// ends.
 'use strict';
 
 (function () {
@@ -66,6 +67,11 @@
       this.drawPending = false;
       const frame = this.frame;
       if (!frame) return;
+      // A scene piece's window may be 640 pixels wide, or fewer lines than 400.
+      if (canvas.width !== frame.width || canvas.height !== frame.height) {
+        canvas.width = frame.width;
+        canvas.height = frame.height;
+      }
       context.putImageData(new ImageData(frame.pixels(), frame.width, frame.height), 0, 0);
       state.draws++;
       state.drawnPresent = state.presents;
@@ -136,11 +142,12 @@
 
   let host = null;
   let pack = null; // the bytes of lvn.dat, kept for a new start
+  let art = null; // [name, bytes] of each ?art= piece, shown instead of the menu
 
   function showPanel(text, isError) {
     message.textContent = text;
     message.classList.toggle('error', !!isError);
-    again.hidden = pack === null;
+    again.hidden = pack === null && art === null;
     panel.hidden = false;
     if (!again.hidden) again.focus();
   }
@@ -269,12 +276,10 @@
     click(event.clientX, event.clientY, event.timeStamp);
   });
 
-  // A file dropped onto the page goes into the program's file system and is shown in the viewer.
+  // A file dropped onto the page (or opened with the key bar's Open) goes into the program's
+  // file system and is shown as scene art.
   let drops = 0;
-  window.addEventListener('dragover', (event) => event.preventDefault());
-  window.addEventListener('drop', async (event) => {
-    event.preventDefault();
-    const file = event.dataTransfer && event.dataTransfer.files[0];
+  async function openFile(file) {
     if (!file || !running() || !state.module) return;
     const runHost = host;
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -282,6 +287,19 @@
     const path = `/dropped-${++drops}-${file.name.replace(/[^A-Za-z0-9._-]/g, '_')}`.slice(0, 200);
     state.module.FS.writeFile(path, bytes);
     host.action('Drop', path, performance.now());
+  }
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    openFile(event.dataTransfer && event.dataTransfer.files[0]);
+  });
+  const chooser = document.getElementById('open-file');
+  document.getElementById('open-key').addEventListener('click', () => {
+    if (running() && !hideHelp()) chooser.click();
+  });
+  chooser.addEventListener('change', () => {
+    openFile(chooser.files[0]);
+    chooser.value = '';
   });
 
   // ---- the key bar on touch screens --------------------------------------------------------
@@ -369,6 +387,8 @@
     state.phase = 'running';
     state.status = null;
     state.report = '';
+    canvas.width = kFrameWidth;
+    canvas.height = kFrameHeight;
     context.fillStyle = '#000';
     context.fillRect(0, 0, kFrameWidth, kFrameHeight);
     host = new Host();
@@ -387,10 +407,12 @@
           });
         return {};
       },
+      arguments: art ? art.map(([name]) => name) : [],
       preRun: [
         (module) => {
           module.FS.mkdir(kWorkDirectory);
-          module.FS.writeFile(`${kWorkDirectory}/lvn.dat`, pack);
+          if (pack) module.FS.writeFile(`${kWorkDirectory}/lvn.dat`, pack);
+          for (const [name, bytes] of art || []) module.FS.writeFile(`${kWorkDirectory}/${name}`, bytes);
           module.FS.chdir(kWorkDirectory);
         },
       ],
@@ -414,18 +436,36 @@
 
   again.addEventListener('click', start);
 
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // A piece's name in the program's file system: its own (the loaders read the extension),
+  // made safe, numbered so that two pieces never share one.
+  function artName(url, index) {
+    const last = decodeURIComponent(new URL(url).pathname.split('/').pop() || 'art');
+    return `${index + 1}-${last.replace(/[^A-Za-z0-9._-]/g, '_')}`.slice(0, 200);
+  }
+
   async function load() {
     fitCanvas();
-    const url = packUrl();
-    try {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-      pack = new Uint8Array(await response.arrayBuffer());
-    } catch (error) {
-      state.phase = 'failed';
-      state.report = `Cannot load the pack ${url}: ${error.message}`;
-      showPanel(state.report, true);
-      return;
+    const pieces = new URLSearchParams(window.location.search).getAll('art');
+    const urls = pieces.length > 0 ? pieces.map((piece) => new URL(piece, window.location.href).href)
+      : [packUrl()];
+    for (const [index, url] of urls.entries()) {
+      try {
+        const bytes = await fetchBytes(url);
+        if (pieces.length === 0) pack = bytes;
+        else (art = art || []).push([artName(url, index), bytes]);
+      } catch (error) {
+        art = null;
+        state.phase = 'failed';
+        state.report = `Cannot load ${pieces.length > 0 ? 'the art' : 'the pack'} ${url}: ${error.message}`;
+        showPanel(state.report, true);
+        return;
+      }
     }
     start();
   }

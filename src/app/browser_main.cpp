@@ -1,10 +1,13 @@
 // The program in a web page: the page has put lvn.dat in the working directory of the
-// in-memory file system and set up Module.lvnHost before this runs.
+// in-memory file system and set up Module.lvnHost before this runs. Given files (the page's
+// ?art=), it shows them as scene art instead of the menu.
 #include <emscripten.h>
 
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/scene_viewer.h"
 #include "frontends/browser/browser_frontend.h"
 #include "pc/console.h"
 #include "pc/machine.h"
@@ -18,15 +21,25 @@ EM_JS(void, lvnHostEnded, (int status, const char* report),
 
 namespace {
 
-int runInPage(lvn::BrowserFrontEnd& frontEnd, std::string& report) {
+int runInPage(lvn::BrowserFrontEnd& frontEnd, const std::vector<std::string>& files,
+              std::string& report) {
   lvn::resetMachine();
   lvn::resetConsole();
   lvn::resetContentFileState();
   lvn::resetShell();
   lvn::attachFrontEnd(&frontEnd);
+  lvn::shell().droppedFileViewer = lvn::droppedSceneViewer(frontEnd, 0);
   try {
+    std::vector<lvn::ScenePiece> pieces;
+    for (const std::string& file : files) {
+      report = lvn::loadScenePiece(file, pieces);
+      if (!report.empty()) {
+        report = "lvn: " + report;
+        return 1;
+      }
+    }
     frontEnd.start();
-    return lvn::runProgram();
+    return pieces.empty() ? lvn::runProgram() : lvn::viewScenePieces(frontEnd, pieces, 0);
   } catch (const lvn::RuntimeErrorReport& error) {
     report = error.message();
     return error.number;
@@ -41,10 +54,10 @@ int runInPage(lvn::BrowserFrontEnd& frontEnd, std::string& report) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   lvn::BrowserFrontEnd frontEnd;
   std::string report;
-  const int status = runInPage(frontEnd, report);
+  const int status = runInPage(frontEnd, std::vector<std::string>(argv + 1, argv + argc), report);
   frontEnd.restore();
   lvn::attachFrontEnd(nullptr);
   lvnHostEnded(status, report.c_str());

@@ -203,11 +203,12 @@ class RestoreGuard {
 };
 
 int runWith(lvn::FrontEnd& frontEnd, const std::vector<std::string>& files,
-            const std::vector<lvn::ScenePiece>& pieces, int sceneRows) {
+            const std::vector<lvn::ScenePiece>& pieces, int sceneRows, bool asPack) {
   lvn::resetProgramState();
   RestoreGuard guard(frontEnd);
   try {
     lvn::attachFrontEnd(&frontEnd);
+    if (!asPack) lvn::shell().droppedFileViewer = lvn::droppedSceneViewer(frontEnd, sceneRows);
     frontEnd.start();
     const int status = !pieces.empty() ? lvn::viewScenePieces(frontEnd, pieces, sceneRows)
                        : files.empty() ? lvn::runProgram()
@@ -366,7 +367,7 @@ int run(int argc, char** argv) {
   if (options.demo && !enterDemoPack(demo)) return 1;
   // A character display shows 25 rows of cells; a pixel one as many as fit its 400 lines.
   const int sceneRows = options.display == Display::terminal ? lvn::kScreenRows : 0;
-  return runWith(*frontEnd, files, pieces, sceneRows);
+  return runWith(*frontEnd, files, pieces, sceneRows, options.asPack);
 }
 
 }  // namespace

@@ -25,37 +25,59 @@ constexpr int kViewLines = 400;
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
 
-// The window of `picture` from (top, left): cells for character displays, pixels for the rest.
-std::shared_ptr<SceneView> viewOf(const CellPicture& picture, int top, int left, int rows) {
-  auto view = std::make_shared<SceneView>();
-  CellPicture window = picture;  // palette, font, spacing; the cells are replaced
-  window.columns = std::min(kViewColumns, picture.columns - left);
-  window.rows = std::max(std::min(rows, picture.rows - top), 1);
-  window.cells.assign(static_cast<std::size_t>(window.columns) * window.rows, PictureCell{});
-  for (int r = 0; r < window.rows && top + r < picture.rows; ++r) {
-    for (int c = 0; c < window.columns; ++c) window.at(r, c) = picture.at(top + r, left + c);
-  }
+// `window`'s cells as a character display shows them in one half of the blink.
+VideoFrame cellsOf(const CellPicture& window, bool blinkShown) {
+  VideoFrame frame;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
-      FrameCell& out = view->cells.cells[static_cast<std::size_t>(r * kScreenColumns + c)];
+      FrameCell& out = frame.cells[static_cast<std::size_t>(r * kScreenColumns + c)];
       out = FrameCell{' ', 0x07, 0, 0};
       if (r >= window.rows || c >= window.columns) continue;
       const PictureCell& cell = window.at(r, c);
       out.glyph = static_cast<std::uint8_t>(cell.glyph);
-      out.foreground = resolveColor(picture, cell.foreground);
-      out.background = resolveColor(picture, cell.background);
-      const int fg = isPaletteColor(cell.foreground) ? paletteIndex(cell.foreground)
-                                                     : nearestPaletteIndex(picture, out.foreground);
+      out.background = resolveColor(window, cell.background);
+      out.foreground =
+          cell.blink && !blinkShown ? out.background : resolveColor(window, cell.foreground);
+      const int fg = isPaletteColor(cell.foreground)
+                         ? paletteIndex(cell.foreground)
+                         : nearestPaletteIndex(window, resolveColor(window, cell.foreground));
       const int bg = isPaletteColor(cell.background) ? paletteIndex(cell.background)
-                                                     : nearestPaletteIndex(picture, out.background);
-      out.attribute = static_cast<std::uint8_t>(fg | (bg & 7) << 4);
+                                                     : nearestPaletteIndex(window, out.background);
+      out.attribute = static_cast<std::uint8_t>(fg | (bg & 7) << 4 | (cell.blink ? 0x80 : 0));
     }
   }
-  view->cells.cursorVisible = false;
-  const RgbImage image = linesToImage(cellPictureLines(window, {}));
+  frame.cursorVisible = false;
+  return frame;
+}
+
+// The window of `picture` from (top, left): cells for character displays, pixels for the rest,
+// each in both halves of the blink when any cell shown blinks.
+std::shared_ptr<SceneView> viewOf(const CellPicture& picture, int top, int left, int rows) {
+  auto view = std::make_shared<SceneView>();
+  CellPicture window = picture;  // palette, font, spacing; the cells are replaced
+  // A whole screen, black past a small piece's edges: a piece is never stretched to fit.
+  window.columns = kViewColumns;
+  window.rows = rows;
+  window.cells.assign(static_cast<std::size_t>(window.columns) * window.rows, PictureCell{});
+  for (int r = 0; r < window.rows && top + r < picture.rows; ++r) {
+    for (int c = 0; c < window.columns && left + c < picture.columns; ++c) {
+      window.at(r, c) = picture.at(top + r, left + c);
+      view->blinks = view->blinks || window.at(r, c).blink;
+    }
+  }
+  view->cells = cellsOf(window, true);
+  RgbImage image = linesToImage(cellPictureLines(window, {}));
   view->width = image.width;
-  view->height = image.height;
-  view->pixels = image.pixels;
+  view->height = std::max(image.height, kViewLines);  // 8x14 cells leave a few lines
+  view->pixels = std::move(image.pixels);
+  view->pixels.resize(static_cast<std::size_t>(view->width) * view->height, 0);
+  if (view->blinks) {
+    view->hiddenCells = cellsOf(window, false);
+    CellRasterOptions hidden;
+    hidden.blinkPhaseShown = false;
+    view->hiddenPixels = linesToImage(cellPictureLines(window, hidden)).pixels;
+    view->hiddenPixels.resize(view->pixels.size(), 0);
+  }
   return view;
 }
 
@@ -70,26 +92,36 @@ void copyToVideoMemory(const SceneView& view) {
 
 }  // namespace
 
-bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces) {
+std::string loadScenePiece(const std::string& path, std::vector<ScenePiece>& pieces) {
   std::string bytes;
+  if (const int error = readBoundedFile(path, bytes)) return describeFileError(path, error);
+  try {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    pieces.push_back({path, loadSceneFile(bytes, name)});
+  } catch (const SceneError& error) {
+    return path + ": " + error.what;
+  } catch (const std::bad_alloc&) {
+    return path + ": out of memory";
+  }
+  return {};
+}
+
+bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces) {
   for (const std::string& path : paths) {
-    if (const int error = readBoundedFile(path, bytes)) {
-      std::cerr << "lvn: " << describeFileError(path, error) << "\n";
-      return false;
-    }
-    try {
-      const std::size_t slash = path.find_last_of('/');
-      const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-      pieces.push_back({path, loadSceneFile(bytes, name)});
-    } catch (const SceneError& error) {
-      std::cerr << "lvn: " << path << ": " << error.what << "\n";
-      return false;
-    } catch (const std::bad_alloc&) {
-      std::cerr << "lvn: " << path << ": out of memory\n";
+    if (const std::string error = loadScenePiece(path, pieces); !error.empty()) {
+      std::cerr << "lvn: " << error << "\n";
       return false;
     }
   }
   return true;
+}
+
+std::function<void(const std::string&)> droppedSceneViewer(FrontEnd& frontEnd, int rowsShown) {
+  return [&frontEnd, rowsShown](const std::string& path) {
+    std::vector<ScenePiece> pieces;
+    if (loadScenePieces({path}, pieces)) viewScenePieces(frontEnd, pieces, rowsShown);
+  };
 }
 
 int viewScenePieces(FrontEnd& frontEnd, const std::vector<ScenePiece>& pieces, int rowsShown) {

@@ -3,6 +3,7 @@
 // (lvn --as-pack FILE).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ScenePiece {
   SceneFile scene;
 };
 
+// Reads and loads one file onto `pieces`; empty, or what went wrong, naming the file.
+std::string loadScenePiece(const std::string& path, std::vector<ScenePiece>& pieces);
 // Reads and loads every file; on the first failure says which and why on standard error and
 // gives false. Nothing is shown yet.
 bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePiece>& pieces);
@@ -25,5 +28,9 @@ bool loadScenePieces(const std::vector<std::string>& paths, std::vector<ScenePie
 // `rowsShown` is 0 for a pixel display (as many rows as fit 400 pixel lines) or the rows a
 // character display shows.
 int viewScenePieces(FrontEnd& frontEnd, const std::vector<ScenePiece>& pieces, int rowsShown);
+
+// What the menus do with a file dropped onto the program: show it as scene art (a file that
+// cannot be loaded is named on standard error, and the menu stays).
+std::function<void(const std::string&)> droppedSceneViewer(FrontEnd& frontEnd, int rowsShown);
 
 }  // namespace lvn

@@ -21,6 +21,17 @@ struct SceneView {
   int width = 0;  // pixels
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
+  // Blinking cells: the same window with their glyphs hidden, shown in the blink's off half.
+  bool blinks = false;
+  VideoFrame hiddenCells;
+  std::vector<std::uint32_t> hiddenPixels;
+
+  const VideoFrame& cellsAt(bool blinkShown) const {
+    return blinks && !blinkShown ? hiddenCells : cells;
+  }
+  const std::vector<std::uint32_t>& pixelsAt(bool blinkShown) const {
+    return blinks && !blinkShown ? hiddenPixels : pixels;
+  }
 };
 
 class FrontEnd {

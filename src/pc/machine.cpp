@@ -80,6 +80,9 @@ std::uint64_t framesElapsed(const Machine& m, std::chrono::steady_clock::time_po
 }
 
 bool anyBlinkingCellShown(const Machine& m) {
+  // A scene piece blinks as its own file asks, whatever the text mode's setting.
+  if (m.frontEnd != nullptr && m.frontEnd->sceneView() != nullptr)
+    return m.frontEnd->sceneView()->blinks;
   if (!m.blinkEnabled) return false;
   for (int i = 1; i < kVideoMemorySize; i += 2) {
     if (m.videoMemory[i] & 0x80) return true;

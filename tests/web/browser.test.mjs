@@ -45,17 +45,28 @@ function makeLongPack(demo) {
 // ---- the native program's shots --------------------------------------------------------
 
 // Runs the native program on `steps` in `folder` and returns a reader of the shots it saved.
-function nativeShots(folder, pack, steps) {
+// With `art` ({name: bytes}) it shows those files as scene art instead of the menu.
+function nativeShots(folder, pack, steps, art = {}) {
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, 'lvn.dat'), pack, 'latin1');
   writeFileSync(join(folder, 'keys.txt'), steps.join('\n') + '\n');
+  for (const [name, bytes] of Object.entries(art)) writeFileSync(join(folder, name), bytes, 'latin1');
   try {
-    execFileSync(join(nativeBuild, 'lvn'), ['--script', 'keys.txt'], { cwd: folder, stdio: 'pipe' });
+    execFileSync(join(nativeBuild, 'lvn'), ['--script', 'keys.txt', ...Object.keys(art)],
+      { cwd: folder, stdio: 'pipe' });
   } catch (error) {
     // The scripts end while the program still runs; the shots are what matters.
     if (error.status !== 1) throw error;
   }
   return (name) => readFileSync(join(folder, name));
+}
+
+// A scene piece of our own: 60 rows, a blinking cell, 24-bit and 256 colours, 8-pixel cells.
+function scenePiece() {
+  const rows = ['\x1b[0mtop \x1b[5;33;44mBLINKS\x1b[0m \x1b[38;2;18;200;86m24-bit\x1b[0m ' +
+    '\x1b[48;5;202m256\x1b[0m'];
+  for (let n = 2; n <= 60; n++) rows.push(`\x1b[${31 + (n % 7)}mrow ${n} ${'\xDB'.repeat(n % 50)}`);
+  return rows.join('\r\n') + '\r\n';
 }
 
 const kToSelection = ['wait 5', ...Array(9).fill('tap Down'), 'tap Enter', 'tap Enter', 'wait 30'];
@@ -86,6 +97,7 @@ let server;
 let site;
 let shotsOfMenu;
 let shotsOfSelection;
+let shotsOfScene;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -194,6 +206,13 @@ before(async () => {
   shotsOfSelection = nativeShots(join(work, 'selection'), longPack, [
     ...kToSelection, 'shot held0.bin', 'press Down', ...held, 'release Down',
   ]);
+
+  writeFileSync(join(site, 'piece.ans'), scenePiece(), 'latin1');
+  // Both halves of the blink, at the top and one row down.
+  shotsOfScene = nativeShots(join(work, 'scene'), demo, [
+    'wait 5', 'shot top-shown.png', 'wait 16', 'shot top-hidden.png', 'tap Down', 'wait 14',
+    'shot down-shown.png', 'wait 16', 'shot down-hidden.png',
+  ], { 'piece.ans': scenePiece() });
 
   server = await serve(site);
   browser = await puppeteer.launch({
@@ -415,7 +434,7 @@ test('the mouse: a click opens a menu item, the wheel scrolls 3 rows a notch, ? 
     await page.close();
   });
 
-test('a file dropped onto the page is shown in the viewer', async () => {
+test('a file dropped onto the page is shown as scene art', async () => {
   const page = await openPage();
   await waitForScreen(page, shotsOfMenu('menu.bin'), 'menu');
   await page.waitForFunction(() => window.lvnPage.module !== null);
@@ -432,9 +451,42 @@ test('a file dropped onto the page is shown in the viewer', async () => {
     for (let i = 0; i < want.length; i++) row += String.fromCharCode(video[2 * i]);
     return row === want;
   }, { timeout: 5000 }, text);
+  assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [640, 400],
+    'not shown as scene art, at its own size');
   await page.keyboard.press('Escape');
   await waitForScreen(page, shotsOfMenu('menu.bin'), 'the menu after the dropped file');
+  assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [720, 400]);
   await page.close();
+});
+
+// Waits until the canvas has shown both `shown` and `hidden` (the halves of the blink), each with
+// no pixel off; fails naming `what` otherwise.
+async function waitForBlinkingPicture(page, shown, hidden, what) {
+  const seen = new Set();
+  for (let i = 0; i < 80 && seen.size < 2; i++) {
+    if ((await differingPixels(page, shown)) === 0) seen.add('shown');
+    if ((await differingPixels(page, hidden)) === 0) seen.add('hidden');
+    await sleep(25);
+  }
+  assert.deepEqual([...seen].sort(), ['hidden', 'shown'], `${what}: the canvas showed only ${[...seen]}`);
+}
+
+test('scene art given with ?art= shows as the native viewer draws it, blinking', async () => {
+  const page = await openPage('?art=piece.ans');
+  assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [640, 400]);
+  await waitForBlinkingPicture(page, shotsOfScene('top-shown.png'), shotsOfScene('top-hidden.png'), 'top');
+  await page.keyboard.press('ArrowDown');
+  await waitForBlinkingPicture(page, shotsOfScene('down-shown.png'), shotsOfScene('down-hidden.png'),
+    'one row down');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.lvnPage.phase === 'ended', { timeout: 5000 });
+  await page.close();
+
+  const missing = await browser.newPage();
+  await missing.goto(`http://127.0.0.1:${server.address().port}/index.html?art=nothing.ans`);
+  await missing.waitForFunction(() => window.lvnPage && window.lvnPage.phase === 'failed');
+  assert.match(await missing.$eval('#message', (m) => m.textContent), /Cannot load the art .*nothing\.ans: 404/);
+  await missing.close();
 });
 
 for (const landscape of [false, true]) {

@@ -40,7 +40,13 @@ namespace lvn {
 BrowserFrontEnd::BrowserFrontEnd() = default;
 
 void BrowserFrontEnd::present(const Machine& m) {
-  rasterizeFrame(videoFrameFromMachine(m), image_);
+  if (const SceneView* view = sceneView(); view != nullptr && view->width > 0) {
+    image_.width = view->width;
+    image_.height = view->height;
+    image_.pixels = view->pixelsAt(blinkPhaseVisible(m));
+  } else {
+    rasterizeFrame(videoFrameFromMachine(m), image_);
+  }
   // The canvas takes bytes in R, G, B, A order.
   pixels_.resize(image_.pixels.size() * 4);
   std::uint8_t* out = pixels_.data();

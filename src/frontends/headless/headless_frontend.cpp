@@ -162,7 +162,9 @@ void ScriptedFrontEnd::pump(std::optional<TimePoint>) {
             view != nullptr && view->width > 0 && step.path.ends_with(".png")) {
           if (pngShotWriter == nullptr)
             throw std::runtime_error("cannot write " + step.path + ": no PNG support");
-          pngShotWriter(RgbImage{view->width, view->height, view->pixels}, step.path);
+          pngShotWriter(
+              RgbImage{view->width, view->height, view->pixelsAt(blinkPhaseVisible(machine()))},
+              step.path);
         } else {
           saveShot(machine(), step.path);
         }

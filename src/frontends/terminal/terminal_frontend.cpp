@@ -431,10 +431,10 @@ void TerminalFrontEnd::present(const Machine& m) {
     renderer_->invalidate();
   }
   repaintRequested_ = false;
-  std::string bytes =
-      renderer_->render(sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cells,
-                                                                          textPaletteFromMachine(m))
-                                               : terminal::frameFromMachine(m));
+  std::string bytes = renderer_->render(
+      sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cellsAt(blinkPhaseVisible(m)),
+                                                        textPaletteFromMachine(m))
+                             : terminal::frameFromMachine(m));
   writeAll(bytes.data(), bytes.size());
 }
 

@@ -34,7 +34,7 @@ constexpr const char* kHelpLines[] = {
     "           F4  the colours or grays      Esc, Enter  back",
     " Texts     Up, Down, PgUp, PgDn  scroll      Esc, Enter  back",
     " Pointer   click an item to open it; the wheel: 3 rows a notch;",
-    "           drop an ANSI file on the window to see it",
+    "           drop an art file on the window to see it",
     " Window    Alt+Enter  full screen      ? or F1  this help",
     "",
 };
@@ -302,7 +302,7 @@ void WindowFrontEnd::present(const Machine& m) {
   if (const SceneView* view = sceneView(); view != nullptr && view->width > 0) {
     frame_.width = view->width;
     frame_.height = view->height;
-    frame_.pixels = view->pixels;
+    frame_.pixels = view->pixelsAt(blinkPhaseVisible(m));
   } else {
     rasterizeFrame(videoFrameFromMachine(m), frame_);
   }

@@ -116,7 +116,11 @@ bool showDroppedFile() {
   ShellState& state = shell();
   if (state.droppedFile.empty()) return false;
   const std::string path = std::exchange(state.droppedFile, {});
-  if (loadAnsiFile(path)) viewDocument(1);
+  if (state.droppedFileViewer) {
+    state.droppedFileViewer(path);
+  } else if (loadAnsiFile(path)) {
+    viewDocument(1);
+  }
   consoleSetTextBackground(0);
   consoleSetTextColor(7);
   drawScreenImage(menuBackgroundScreen());

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct ShellState {
   std::vector<int> menuRows;
   int menuSelected = 0;
   std::string droppedFile;  // shown in the viewer when a menu next waits for a key
+  // Shows a dropped file in place of the pack's viewer (the programs set the scene viewer).
+  std::function<void(const std::string& path)> droppedFileViewer;
 };
 
 ShellState& shell();
@@ -58,7 +61,8 @@ void resetShell();
 // highlight onto the menu item there, then Enter; none when no menu item is there.
 std::vector<KeyEvent> keysForClick(int column, int row);
 // A file dropped onto the program: a menu shows it in the viewer as soon as it next waits for
-// a key (a front-end then types kWakeKey to end that wait). Bad files are not shown.
+// a key (a front-end then types kWakeKey to end that wait), with shell().droppedFileViewer
+// when set, else the pack's own viewer. Bad files are not shown.
 void dropFile(std::string path);
 inline constexpr std::uint8_t kWakeScanCode = 88;  // F12: no menu, viewer or reader reads it
 

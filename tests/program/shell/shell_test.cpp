@@ -239,6 +239,25 @@ TEST_F(ShellTest, ADroppedFileIsShownWhenAMenuWaitsAndTheMenuComesBack) {
   EXPECT_EQ(run(), -1);
 }
 
+TEST_F(ShellTest, ADroppedFileGoesToTheProgramsOwnViewerWhenOneIsSet) {
+  writeContentFile({});
+  std::vector<std::string> shown;
+  shell().droppedFileViewer = [&shown](const std::string& path) {
+    shown.push_back(path);
+    drawScreenImage(ScreenImage{});  // what a viewer leaves behind
+  };
+  script_.check([] {
+    dropFile("scene.xb");
+    keyboardControllerInput(KeyEvent{kWakeScanCode, false, 0, true});
+  });
+  script_.check([] {});
+  script_.check([&shown] {
+    EXPECT_EQ(shown, std::vector<std::string>{"scene.xb"});
+    expectMainMenuHighlight(1);
+  });
+  EXPECT_EQ(run(), -1);
+}
+
 TEST_F(ShellTest, MainMenuShowsItsLabelsOnTheBackground) {
   script_.check([] {
     EXPECT_EQ(screenText(kMenuColumn, 2, 11), "Lumivane #4");
