@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang-format tmux git man-db groff-base mandoc dpkg-dev file python3
-          console-setup-linux console-data libpng-dev libsdl2-dev xvfb xdotool imagemagick
+          console-setup-linux console-data libpng-dev libdeflate-dev libsdl2-dev xvfb xdotool imagemagick
           pkg-config libvterm-dev  # the terminal tests read the screen back through libvterm
           chromium python3-pil fonts-unifont)  # the web page test: screenshot, pixels, cell font
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)

@@ -81,7 +81,7 @@ std::string usage() {
       "  --plain           (png) the viewer's plain mode: light gray on black\n"
       "  --no-ninth-column (png) 8-pixel cells, whatever SAUCE asks\n"
       "  --scale=N         (png) each pixel as N x N, N from 1 to 8\n"
-      "  --optimize        (png) the smallest files zlib makes, slower\n"
+      "  --optimize        (png) the smallest files, many times slower\n"
       "  --files-from=LIST also the files named in LIST, one a line ('-': standard input)\n"
       "  -0, --null        the names in LIST (and --failed-list) are separated by NUL\n"
       "  --shard=K/N       only part K of N (1 to N; 0 stands for N) of the sorted files, so\n"

@@ -89,6 +89,53 @@ TEST(CellRaster, NinthColumnRepeatsLineDrawingOnly) {
   for (int y = 0; y < 16; ++y) EXPECT_EQ(other.at(8, y), 0u);
 }
 
+// The 4-bit lines the PNG writer takes are `line`'s indices packed two a byte, for every cell
+// width, font height, stretch and scale (an odd number of 9-pixel cells ends in half a byte),
+// with hidden blinking, glyphs past the font, and 24-bit colours among the 16.
+TEST(CellRaster, PackedLinesAreTheLinesPacked) {
+  CellPicture picture = blankCellPicture(5, 3);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      const int n = row * 5 + column;
+      picture.at(row, column) = {static_cast<std::uint16_t>(0xB0 + n * 3), paletteColor(n % 15),
+                                 paletteColor((n * 7 + 3) % 15), n % 4 == 0};
+    }
+  }
+  picture.at(1, 2).glyph = 400;  // past a 256-glyph font: drawn blank
+  picture.at(2, 4).foreground = 0x123456;
+  for (const int spacing : {8, 9}) {
+    for (const int fontHeight : {16, 8}) {
+      for (const bool stretch : {false, true}) {
+        for (const int scale : {1, 3}) {
+          picture.letterSpacing = spacing;
+          picture.font = fontHeight == 16 ? std::nullopt : codePageFont(fontHeight, 437);
+          CellRasterOptions options;
+          options.stretchToDos = stretch;
+          options.scale = scale;
+          options.blinkPhaseShown = scale == 1;
+          const PictureLines lines = cellPictureLines(picture, options);
+          ASSERT_TRUE(lines.packedLine);
+          std::vector<std::uint32_t> indices(static_cast<std::size_t>(lines.width));
+          std::vector<std::uint8_t> packed((indices.size() + 1) / 2);
+          for (int y = 0; y < lines.height; ++y) {
+            lines.line(y, indices.data());
+            std::vector<std::uint8_t> expected(packed.size());
+            for (std::size_t x = 0; x < indices.size(); ++x) {
+              expected[x / 2] |= static_cast<std::uint8_t>(indices[x] << (x % 2 == 0 ? 4 : 0));
+            }
+            lines.packedLine(y, packed.data());
+            ASSERT_EQ(packed, expected)
+                << "line " << y << ", " << spacing << "-pixel cells, font " << fontHeight
+                << ", scale " << scale << (stretch ? ", stretched" : "");
+          }
+        }
+      }
+    }
+  }
+  picture.at(0, 0).background = 0x010203;  // a 17th colour: 8-bit pixels, no packed lines
+  EXPECT_FALSE(cellPictureLines(picture, {}).packedLine);
+}
+
 TEST(SceneFonts, NamesToFonts) {
   EXPECT_FALSE(sceneFontForName("IBM VGA").font);
   EXPECT_TRUE(sceneFontForName("IBM VGA").standIn.empty());

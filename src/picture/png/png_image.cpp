@@ -1,5 +1,6 @@
 #include "picture/png/png_image.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -16,8 +17,14 @@ namespace lvn {
 namespace {
 
 constexpr std::size_t kMaxPaletteColors = 256;
+// Measured on real art (bench/png_vs_ansilove.sh), the same pixels as other renderers draw:
+// cells repeat a text row's width back, so ordinary LZ77 matches are what compress, and the
+// match finder's effort is what finds them. Level 7 is the cheapest level whose files are
+// smaller than other renderers' at their default, for libdeflate (0.97x, at 60% of zlib 7's
+// time) as for zlib (0.95x); --optimize takes libdeflate's smallest (0.81x, 40 times the time).
 constexpr int kDefaultLevel = 7;
-constexpr int kMemoryLevel = 8;  // zlib's default
+constexpr int kOptimizeLevel = 12;  // libdeflate's; zlib's is 9
+constexpr int kMemoryLevel = 8;     // zlib's default: these compress better with it than with 9
 constexpr std::size_t kIdatBytes = 64 * 1024;
 
 // The image's colours in order of first use; false when there are more than 256.
@@ -60,21 +67,27 @@ class RowEncoder {
     }
     return palette;
   }
+  std::size_t rowBytes() const { return row_.size(); }
   png_bytep encode(int y) {
+    encodeInto(y, row_.data());
+    return row_.data();
+  }
+  // Line y into `out`, rowBytes() of it.
+  void encodeInto(int y, std::uint8_t* out) {
     if (bitDepth_ == 4 && lines_.packedLine) {
-      lines_.packedLine(y, row_.data());
-      return row_.data();
+      lines_.packedLine(y, out);
+      return;
     }
     lines_.line(y, pixels_.data());
     const std::uint32_t* in = pixels_.data();
     const auto width = static_cast<std::size_t>(lines_.width);
     if (!paletted()) {
       for (std::size_t x = 0; x < width; ++x) {
-        row_[3 * x] = static_cast<std::uint8_t>(in[x] >> 16);
-        row_[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-        row_[3 * x + 2] = static_cast<std::uint8_t>(in[x]);
+        out[3 * x] = static_cast<std::uint8_t>(in[x] >> 16);
+        out[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+        out[3 * x + 2] = static_cast<std::uint8_t>(in[x]);
       }
-      return row_.data();
+      return;
     }
     // Indices past the palette (a broken picture) show as its first colour.
     const std::size_t count = colors_.size();
@@ -82,14 +95,13 @@ class RowEncoder {
       return static_cast<std::uint8_t>(value < count ? value : 0);
     };
     if (bitDepth_ == 8) {
-      for (std::size_t x = 0; x < width; ++x) row_[x] = index(in[x]);
+      for (std::size_t x = 0; x < width; ++x) out[x] = index(in[x]);
     } else {
       for (std::size_t x = 0; x < width; x += 2) {
         const std::uint8_t low = x + 1 < width ? index(in[x + 1]) : 0;
-        row_[x / 2] = static_cast<std::uint8_t>(index(in[x]) << 4 | low);
+        out[x / 2] = static_cast<std::uint8_t>(index(in[x]) << 4 | low);
       }
     }
-    return row_.data();
   }
 
  private:
@@ -126,9 +138,57 @@ void flushNothing(png_structp) {}
 }
 void quietWarning(png_structp, png_const_charp) {}
 
-// Writes to `file`, or to `memory` when there is no file.
+// One compressor a thread, kept: its tables are large, and pictures come one after another.
+struct CompressorCache {
+  libdeflate_compressor* compressor = nullptr;
+  int level = 0;
+  CompressorCache() = default;
+  CompressorCache(const CompressorCache&) = delete;
+  CompressorCache& operator=(const CompressorCache&) = delete;
+  ~CompressorCache() { reset(); }
+  void reset() {
+    if (compressor != nullptr) libdeflate_free_compressor(compressor);
+    compressor = nullptr;
+  }
+  libdeflate_compressor* at(int wanted) {
+    if (compressor == nullptr || level != wanted) {
+      reset();
+      compressor = libdeflate_alloc_compressor(wanted);
+      level = wanted;
+    }
+    return compressor;
+  }
+};
+thread_local CompressorCache compressors;
+
+// The zlib stream of all rows, unfiltered, compressed at once: for palette pictures (whose
+// rows compress best unfiltered) up to options.wholeImageLimit bytes of rows. Empty otherwise,
+// and when libdeflate fails, so that the rows are streamed instead.
+std::vector<std::uint8_t> compressWhole(const PictureLines& image, RowEncoder& encoder,
+                                        const PngOptions& options) {
+  const std::size_t stride = encoder.rowBytes() + 1;
+  if (!encoder.paletted() || stride > options.wholeImageLimit / image.height) return {};
+  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(y);
+    row[0] = PNG_FILTER_VALUE_NONE;
+    encoder.encodeInto(y, row + 1);
+  }
+  libdeflate_compressor* compressor =
+      compressors.at(options.optimize ? kOptimizeLevel : kDefaultLevel);
+  if (compressor == nullptr) return {};
+  std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(compressor, rows.size()));
+  const std::size_t size =
+      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), stream.data(), stream.size());
+  stream.resize(size);
+  return stream;
+}
+
+// Writes to `file`, or to `memory` when there is no file: the rows compressed already
+// (`whole`) or, when there are none, each row as it is drawn.
 bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, RowEncoder& encoder,
-               const std::vector<png_color>& palette, const PngOptions& options) {
+               const std::vector<png_color>& palette, const std::vector<std::uint8_t>& whole,
+               const PngOptions& options) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return false;
@@ -142,12 +202,6 @@ bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, R
   } else {
     png_set_write_fn(png, memory, appendToMemory, flushNothing);
   }
-  // Measured on real art (bench/png_vs_ansilove.sh), the same pixels as other renderers draw:
-  // cells repeat a text row's width back, so ordinary LZ77 matches are what compress, and the
-  // hash chain's length is what finds them. Level 7 is the cheapest level whose files are
-  // smaller than other renderers' at their default (level 6, 1.0x; 7, 0.95x); level 9 saves
-  // another 7% for 5x the time. The default memory level compresses these better than 9.
-  // Unfiltered rows compress best for palette pictures.
   png_set_compression_level(png, options.optimize ? Z_BEST_COMPRESSION : kDefaultLevel);
   png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   png_set_compression_mem_level(png, kMemoryLevel);
@@ -161,8 +215,16 @@ bool writeRows(std::FILE* file, MemorySink* memory, const PictureLines& image, R
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   }
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) png_write_row(png, encoder.encode(y));
-  png_write_end(png, nullptr);
+  if (whole.empty()) {
+    for (int y = 0; y < image.height; ++y) png_write_row(png, encoder.encode(y));
+    png_write_end(png, nullptr);
+  } else {
+    for (std::size_t at = 0; at < whole.size(); at += kIdatBytes) {
+      png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), whole.data() + at,
+                      std::min(kIdatBytes, whole.size() - at));
+    }
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  }
   png_destroy_write_struct(&png, &info);
   return true;
 }
@@ -201,13 +263,14 @@ void writePng(const PictureLines& image, const std::string& path, const PngOptio
   }
   RowEncoder encoder(image);
   const std::vector<png_color> palette = encoder.palette();
+  const std::vector<std::uint8_t> whole = compressWhole(image, encoder, options);
   const bool toStdout = path == "-";
   std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     throw std::runtime_error(path + ": " + std::strerror(errno));
   }
   errno = 0;
-  bool written = writeRows(file, nullptr, image, encoder, palette, options);
+  bool written = writeRows(file, nullptr, image, encoder, palette, whole, options);
   int error = errno;
   // A full disk often shows only at the final flush: its result decides, as the rows' does.
   if ((toStdout ? std::fflush(file) : std::fclose(file)) != 0) {
@@ -225,9 +288,11 @@ std::string encodePng(const PictureLines& lines, const PngOptions& options) {
   if (lines.width <= 0 || lines.height <= 0) throw std::runtime_error("the image is empty");
   RowEncoder encoder(lines);
   const std::vector<png_color> palette = encoder.palette();
+  const std::vector<std::uint8_t> whole = compressWhole(lines, encoder, options);
   std::string bytes;
+  bytes.reserve(whole.size() + 1024);
   MemorySink sink{&bytes};
-  if (!writeRows(nullptr, &sink, lines, encoder, palette, options) || sink.failed) {
+  if (!writeRows(nullptr, &sink, lines, encoder, palette, whole, options) || sink.failed) {
     throw std::runtime_error("the PNG encoder failed");
   }
   return bytes;

@@ -1,6 +1,7 @@
 // PNG files of rasterized screens, through libpng.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,10 @@
 namespace lvn {
 
 struct PngOptions {
-  bool optimize = false;  // the smallest files zlib makes, for several times the time
+  bool optimize = false;  // the smallest files the encoder makes, for many times the time
+  // Palette pictures whose rows take at most this many bytes are compressed in one piece, which
+  // is faster and smaller; larger ones are compressed as they are drawn, in bounded memory.
+  std::size_t wholeImageLimit = std::size_t{16} << 20;
 };
 
 // Writes the image as a PNG; a screen has at most 16 colours, so it is stored with a palette

@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 
+#include "picture/raster/nibble_pixels.h"
+
 namespace lvn {
 
 std::pair<int, int> cursorPixelLines(std::uint8_t startLine, std::uint8_t endLine) {
@@ -107,40 +109,6 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
 
 namespace {
 
-// For each glyph row byte: 0xF in the nibble of every set pixel, the leftmost pixel highest.
-constexpr std::array<std::uint32_t, 256> kNibbleMasks = [] {
-  std::array<std::uint32_t, 256> masks{};
-  for (std::size_t bits = 0; bits < masks.size(); ++bits) {
-    for (int column = 0; column < kGlyphWidth; ++column) {
-      if ((bits << column & 0x80) != 0) masks[bits] |= 0xFu << (28 - 4 * column);
-    }
-  }
-  return masks;
-}();
-
-// Pixels appended four bits at a time, the first in the high half of each byte.
-class NibbleWriter {
- public:
-  explicit NibbleWriter(std::uint8_t* out) : out_(out) {}
-  // `count` nibbles (at most 40), given in the low bits of `value`, leftmost highest.
-  void put(std::uint64_t value, int count) {
-    bits_ += 4 * count;
-    pending_ = pending_ << (4 * count) | value;
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      *out_++ = static_cast<std::uint8_t>(pending_ >> bits_);
-    }
-  }
-  void finish() {
-    if (bits_ > 0) *out_ = static_cast<std::uint8_t>(pending_ << (8 - bits_));
-  }
-
- private:
-  std::uint8_t* out_;
-  std::uint64_t pending_ = 0;
-  int bits_ = 0;
-};
-
 // What rowsAsLines() keeps between lines: the cells of the text row being drawn, and the last
 // line drawn (which a scale repeats).
 struct RowsState {
@@ -204,9 +172,7 @@ struct RowsState {
       const GlyphTable& font = vgaFont();
       for (const FrameCell& cell : cells) {
         const std::uint8_t bits = font[cell.glyph][static_cast<std::size_t>(glyphLine)];
-        const std::uint32_t mask = kNibbleMasks[bits];
-        const std::uint32_t pixels = (0x11111111u * (cell.foreground & 0xF) & mask) |
-                                     (0x11111111u * (cell.background & 0xF) & ~mask);
+        const std::uint32_t pixels = glyphRowNibbles(bits, cell.foreground, cell.background);
         if (!options.ninthColumn) {
           writer.put(pixels, 8);
           continue;

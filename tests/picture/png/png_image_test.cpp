@@ -66,11 +66,22 @@ TEST(PngImageTest, PicturesMadeLineByLineReadBackWhole) {
       if (scale > 1) whole = scaleImage(whole, scale);
       EXPECT_EQ(*read, whole) << "scale " << scale << (ninth ? "" : ", 8-pixel cells");
       EXPECT_EQ(linesToImage(lines), whole);
+      // Compressed whole, or streamed row by row (as a picture too large to hold is).
       const std::string optimized = encodePng(lines, PngOptions{.optimize = true});
-      std::ofstream("optimized.png", std::ios::binary)
-          .write(optimized.data(), static_cast<std::streamsize>(optimized.size()));
-      EXPECT_EQ(readPng("optimized.png"), whole) << "optimized, scale " << scale;
+      for (const bool streamed : {false, true}) {
+        const std::string other =
+            streamed ? encodePng(lines, PngOptions{.optimize = true, .wholeImageLimit = 0})
+                     : optimized;
+        std::ofstream("other.png", std::ios::binary)
+            .write(other.data(), static_cast<std::streamsize>(other.size()));
+        EXPECT_EQ(readPng("other.png"), whole)
+            << "optimized, scale " << scale << (streamed ? ", streamed" : "");
+      }
       EXPECT_LE(optimized.size(), bytes.size());
+      const std::string streamed = encodePng(lines, PngOptions{.wholeImageLimit = 0});
+      std::ofstream("streamed.png", std::ios::binary)
+          .write(streamed.data(), static_cast<std::streamsize>(streamed.size()));
+      EXPECT_EQ(readPng("streamed.png"), whole) << "streamed, scale " << scale;
     }
   }
 }
