@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "pc/cp437.h"
-#include "picture/raster/vga_font.h"
+#include "picture/cell_raster.h"
 #include "picture/web_font.h"
 
 namespace lvn {
@@ -15,6 +15,7 @@ namespace {
 
 // 32 frames of the 70.086 Hz text mode: 16 with the glyph hidden, then 16 with it shown.
 constexpr char kBlinkPeriod[] = "456.58ms";
+constexpr char kArtFontFamily[] = "lvn-art";
 // PC colour numbers are blue-first, ANSI's red-first; swapping bits 0 and 2 maps either way.
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -26,6 +27,43 @@ void appendRgb(std::string& out, const char* prefix, std::uint32_t rgb) {
   out += prefix;
   out += std::to_string((rgb >> 16) & 0xFF) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
          std::to_string(rgb & 0xFF);
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+void appendGlyph(std::string& out, int glyph) {
+  switch (glyph) {
+    case ' ':
+      out += ' ';
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      appendUtf8(out, webFontCodePoint(glyph));
+  }
+}
+
+// The font the PNG draws the picture with, so that the page's cells are the PNG's.
+std::string pictureFontCss(const CellPicture& picture, int cellWidth) {
+  return fontFaceCss(kArtFontFamily, cellTrueTypeFont(cellPictureFont(picture), cellWidth));
 }
 
 std::string hexColor(std::uint32_t rgb) {
@@ -107,7 +145,7 @@ std::string cellPictureBin(const CellPicture& picture) {
 
 std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& options) {
   const int cellWidth = picture.letterSpacing == 9 ? 9 : 8;
-  const int cellHeight = picture.glyphHeight();
+  const int cellHeight = cellPictureFont(picture).height;
   using Look = std::tuple<std::uint32_t, std::uint32_t, bool>;
   std::map<Look, int> classes;
   std::string art;
@@ -126,14 +164,7 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
       const int id = classes.try_emplace(look, static_cast<int>(classes.size())).first->second;
       art += "<span class=\"c" + std::to_string(id) +
              "\" style=\"width:" + std::to_string((end - column) * cellWidth) + "px\">";
-      for (int c = column; c < end; ++c) {
-        const auto glyph = static_cast<std::uint8_t>(picture.at(row, c).glyph);
-        if (glyph == 0 || glyph == ' ') {
-          art += ' ';
-        } else {
-          appendHtmlEscaped(art, cp437ToUtf8(glyph));
-        }
-      }
+      for (int c = column; c < end; ++c) appendGlyph(art, picture.at(row, c).glyph);
       art += "</span>";
       column = end;
     }
@@ -147,14 +178,13 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   appendHtmlEscaped(out, title);
-  // The VGA's own glyphs travel with the page; a font of the picture's own is left to the
-  // reader's fonts.
-  const bool vgaGlyphs = !picture.font && cellHeight == kGlyphHeight;
-  out += "</title>\n<style>\n" + (vgaGlyphs ? vgaFontFaceCss() : std::string()) +
-         "body{margin:0;background:#000;color:#aaa}\n.art{width:" +
-         std::to_string(picture.columns * cellWidth) + "px;font:" + height + "/" + height + " " +
-         (vgaGlyphs ? "'" + std::string(kWebFontFamily) + "'," : std::string()) +
-         "'Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n.art div{height:" + height +
+  // The picture's glyphs travel with the page: no font of the reader's is involved.
+  out += "</title>\n<style>\n";
+  out += pictureFontCss(picture, cellWidth);
+  out += "body{margin:0;background:#000;color:#aaa}\n.art{width:";
+  out += std::to_string(picture.columns * cellWidth) + "px;font:" + height + "/" + height + " '" +
+         kArtFontFamily +
+         "','Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n.art div{height:" + height +
          ";overflow:hidden;white-space:nowrap}\n.art span{display:inline-block;height:" + height +
          ";overflow:hidden;vertical-align:top;white-space:pre;letter-spacing:calc(" + width +
          " - 1ch)}\n@keyframes lvn-blink{0%{color:transparent}50%{color:var(--f)}}\n";

@@ -24,23 +24,20 @@ struct Glyphs {
 };
 
 Glyphs glyphsFor(const CellPicture& picture) {
-  Glyphs glyphs;
-  if (picture.font && picture.font->height > 0 &&
-      picture.font->bitmaps.size() >=
-          static_cast<std::size_t>(picture.font->glyphCount) * picture.font->height) {
-    glyphs.height = picture.font->height;
-    glyphs.count = picture.font->glyphCount;
-    glyphs.bitmaps = picture.font->bitmaps.data();
-    return glyphs;
-  }
-  const CellFont& vga = sceneVgaFont();
-  glyphs.height = vga.height;
-  glyphs.count = vga.glyphCount;
-  glyphs.bitmaps = vga.bitmaps.data();
-  return glyphs;
+  const CellFont& font = cellPictureFont(picture);
+  return Glyphs{font.bitmaps.data(), font.height, font.glyphCount};
 }
 
 }  // namespace
+
+const CellFont& cellPictureFont(const CellPicture& picture) {
+  if (picture.font && picture.font->height > 0 &&
+      picture.font->bitmaps.size() >=
+          static_cast<std::size_t>(picture.font->glyphCount) * picture.font->height) {
+    return *picture.font;
+  }
+  return sceneVgaFont();
+}
 
 int stretchedHeight(int height) {
   return height * 27 / 20;

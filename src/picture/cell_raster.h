@@ -18,6 +18,9 @@ struct CellRasterOptions {
 // (400 lines shown on a 4:3 screen 720 pixels wide).
 int stretchedHeight(int height);
 
+// The font the picture is drawn with: its own, or the VGA font scene art is drawn with.
+const CellFont& cellPictureFont(const CellPicture& picture);
+
 // The picture, line by line. With at most 256 colours the lines hold indices into `colors`
 // (so the PNG gets a palette), otherwise 0xRRGGBB.
 PictureLines cellPictureLines(const CellPicture& picture, const CellRasterOptions& options);

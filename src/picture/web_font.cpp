@@ -13,9 +13,8 @@ namespace lvn {
 
 namespace {
 
-constexpr int kUnitsPerPixel = 64;
-constexpr int kUnitsPerEm = kGlyphHeight * kUnitsPerPixel;  // 16 px a font size of 16 px
-constexpr int kAdvance = kGlyphWidth * kUnitsPerPixel;
+constexpr int kUnitsPerPixel = 64;  // a font size of as many px as the cell is high
+constexpr std::uint32_t kPrivateUse = 0xE000;
 
 class Bytes {
  public:
@@ -79,22 +78,27 @@ void appendDelta(int delta, std::uint8_t shortBit, std::uint8_t sameOrPositiveBi
 
 // Lit pixels as rectangles, drawn clockwise: each run of lit pixels in a row, grown downwards
 // while the rows below have the same run.
-Outline outlineOf(const GlyphRows& rows) {
+// `rows` holds one byte a pixel line, bit 7 leftmost; a ninth column repeats the eighth.
+Outline outlineOf(const std::uint8_t* rows, int height, bool ninthColumn) {
+  const int width = ninthColumn ? 9 : 8;
+  const int unitsPerEm = height * kUnitsPerPixel;
+  const int advance = width * kUnitsPerPixel;
   struct Rectangle {
     int x0, x1, top, bottom;  // in pixels, rows counted from the top
   };
   std::vector<Rectangle> done;
   std::vector<Rectangle> open;
-  for (int row = 0; row <= kGlyphHeight; ++row) {
-    const std::uint8_t bits = row < kGlyphHeight ? rows[static_cast<std::size_t>(row)] : 0;
+  for (int row = 0; row <= height; ++row) {
+    unsigned bits = row < height ? static_cast<unsigned>(rows[row]) << 1 : 0;  // 9 bits
+    if (ninthColumn) bits |= (bits >> 1) & 1;
     std::vector<Rectangle> next;
-    for (int x = 0; x < kGlyphWidth;) {
-      if ((bits & (0x80 >> x)) == 0) {
+    for (int x = 0; x < width;) {
+      if ((bits & (0x100u >> x)) == 0) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < kGlyphWidth && (bits & (0x80 >> x)) != 0) ++x;
+      while (x < width && (bits & (0x100u >> x)) != 0) ++x;
       Rectangle grown{start, x, row, row + 1};
       for (Rectangle& above : open) {
         if (above.x0 == start && above.x1 == x) {
@@ -111,13 +115,13 @@ Outline outlineOf(const GlyphRows& rows) {
   }
   Outline outline;
   if (done.empty()) return outline;
-  int xMin = kAdvance, xMax = 0, yMin = kUnitsPerEm, yMax = 0;
+  int xMin = advance, xMax = 0, yMin = unitsPerEm, yMax = 0;
   std::vector<std::pair<int, int>> points;
   for (const Rectangle& box : done) {
     const int left = box.x0 * kUnitsPerPixel;
     const int right = box.x1 * kUnitsPerPixel;
-    const int top = (kGlyphHeight - box.top) * kUnitsPerPixel;
-    const int bottom = (kGlyphHeight - box.bottom) * kUnitsPerPixel;
+    const int top = (height - box.top) * kUnitsPerPixel;
+    const int bottom = (height - box.bottom) * kUnitsPerPixel;
     points.insert(points.end(), {{left, top}, {right, top}, {right, bottom}, {left, bottom}});
     xMin = std::min(xMin, left);
     xMax = std::max(xMax, right);
@@ -179,16 +183,27 @@ std::string base64(const std::string& bytes) {
 
 }  // namespace
 
-std::string vgaTrueTypeFont() {
-  const GlyphTable& font = vgaFont();
-  // Glyph 0 is .notdef (blank), glyph 1 + b the glyph of byte b.
+std::uint32_t webFontCodePoint(int glyph) {
+  if (glyph == 0 || glyph > 0xFF) return kPrivateUse + static_cast<std::uint32_t>(glyph);
+  return static_cast<std::uint32_t>(cp437ToUnicode(static_cast<std::uint8_t>(glyph)));
+}
+
+std::string cellTrueTypeFont(const CellFont& font, int cellWidth) {
+  const int unitsPerEm = font.height * kUnitsPerPixel;
+  const int advance = cellWidth * kUnitsPerPixel;
+  // Glyph 0 is .notdef (blank), glyph 1 + g the font's glyph g; in a 9-pixel cell the line
+  // drawing glyphs C0-DF reach into the ninth column, as the VGA draws them.
   std::vector<Outline> outlines(1);
-  for (const GlyphRows& rows : font) outlines.push_back(outlineOf(rows));
+  for (int g = 0; g < font.glyphCount; ++g) {
+    const bool ninth = cellWidth == 9 && (g & 0xFF) >= 0xC0 && (g & 0xFF) <= 0xDF;
+    outlines.push_back(outlineOf(font.bitmaps.data() + static_cast<std::size_t>(g) * font.height,
+                                 font.height, ninth));
+  }
   const auto glyphCount = static_cast<std::uint32_t>(outlines.size());
   std::map<std::uint32_t, std::uint32_t> glyphFor;  // code point -> glyph
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto code = static_cast<std::uint32_t>(cp437ToUnicode(static_cast<std::uint8_t>(byte)));
-    if (code < 0xFFFF) glyphFor.emplace(code, static_cast<std::uint32_t>(byte + 1));
+  for (int g = 0; g < font.glyphCount; ++g) {
+    const std::uint32_t code = webFontCodePoint(g);
+    if (code < 0xFFFF) glyphFor.emplace(code, static_cast<std::uint32_t>(g + 1));
   }
   glyphFor.emplace(0x20, 0x20 + 1);
   glyphFor.emplace(0xA0, 0xFF + 1);  // a no-break space, as pages write one
@@ -198,7 +213,7 @@ std::string vgaTrueTypeFont() {
   for (const Outline& outline : outlines) {
     loca.u32(static_cast<std::uint32_t>(glyf.size()));
     glyf.append(outline.bytes);
-    hmtx.u16(kAdvance);
+    hmtx.u16(advance);
     hmtx.u16(static_cast<std::uint16_t>(outline.xMin));
     maxPoints = std::max(maxPoints, outline.points);
     maxContours = std::max(maxContours, outline.contours);
@@ -244,9 +259,9 @@ std::string vgaTrueTypeFont() {
   head.u32(0);  // checksum adjustment, set at the end
   head.u32(0x5F0F3CF5);
   head.u16(0x000B);  // baseline at y 0, left side bearing at x 0, whole pixels per em
-  head.u16(kUnitsPerEm);
+  head.u16(unitsPerEm);
   for (int i = 0; i < 4; ++i) head.u32(0);  // created, modified
-  for (int value : {0, 0, kAdvance, kUnitsPerEm}) head.u16(static_cast<std::uint16_t>(value));
+  for (int value : {0, 0, advance, unitsPerEm}) head.u16(static_cast<std::uint16_t>(value));
   head.u16(0);  // mac style
   head.u16(8);  // smallest readable size
   head.u16(2);
@@ -255,13 +270,13 @@ std::string vgaTrueTypeFont() {
 
   Bytes hhea;
   hhea.u32(0x00010000);
-  hhea.u16(kUnitsPerEm);  // ascender: the whole cell above the baseline
+  hhea.u16(unitsPerEm);  // ascender: the whole cell above the baseline
   hhea.u16(0);
   hhea.u16(0);
-  hhea.u16(kAdvance);
+  hhea.u16(advance);
   hhea.u16(0);
   hhea.u16(0);
-  hhea.u16(kAdvance);
+  hhea.u16(advance);
   hhea.u16(1);
   hhea.u16(0);
   hhea.u16(0);
@@ -281,7 +296,7 @@ std::string vgaTrueTypeFont() {
 
   Bytes os2;
   os2.u16(4);
-  os2.u16(kAdvance);
+  os2.u16(advance);
   os2.u16(400);
   os2.u16(5);
   os2.u16(0);
@@ -295,10 +310,10 @@ std::string vgaTrueTypeFont() {
   os2.u16(0x00C0);  // regular; use the typographic metrics
   os2.u16(firstCode);
   os2.u16(std::min<std::uint32_t>(lastCode, 0xFFFF));
-  os2.u16(kUnitsPerEm);
+  os2.u16(unitsPerEm);
   os2.u16(0);
   os2.u16(0);
-  os2.u16(kUnitsPerEm);
+  os2.u16(unitsPerEm);
   os2.u16(0);
   os2.u32(1);            // code page 1252 ...
   os2.u32(0x80000000u);  // ... and 437
@@ -369,10 +384,21 @@ std::string vgaTrueTypeFont() {
   return result.str();
 }
 
+std::string vgaTrueTypeFont() {
+  CellFont vga;
+  vga.height = kGlyphHeight;
+  for (const GlyphRows& rows : vgaFont())
+    vga.bitmaps.insert(vga.bitmaps.end(), rows.begin(), rows.end());
+  return cellTrueTypeFont(vga, kGlyphWidth);
+}
+
+std::string fontFaceCss(std::string_view family, const std::string& trueType) {
+  return "@font-face{font-family:'" + std::string(family) + "';src:url(data:font/ttf;base64," +
+         base64(trueType) + ") format('truetype')}\n";
+}
+
 std::string vgaFontFaceCss() {
-  static const std::string css = "@font-face{font-family:'" + std::string(kWebFontFamily) +
-                                 "';src:url(data:font/ttf;base64," + base64(vgaTrueTypeFont()) +
-                                 ") format('truetype')}\n";
+  static const std::string css = fontFaceCss(kWebFontFamily, vgaTrueTypeFont());
   return css;
 }
 

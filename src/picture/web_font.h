@@ -4,8 +4,11 @@
 // edges fall on whole pixels and nothing is smoothed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "picture/cell_picture.h"
 
 namespace lvn {
 
@@ -18,6 +21,14 @@ std::string vgaTrueTypeFont();
 
 // "@font-face{...}" with the font as a data: URL, for a page's style sheet.
 std::string vgaFontFaceCss();
+std::string fontFaceCss(std::string_view family, const std::string& trueType);
+
+// Any cell font the same way: `cellWidth` (8 or 9) pixels by the font's height at a font size
+// of its height in px; glyph g at webFontCodePoint(g).
+std::string cellTrueTypeFont(const CellFont& font, int cellWidth);
+// Code page 437's character for glyphs 1 to 255 (so that the page's text reads as the art's),
+// private-use code points for glyph 0 and those past 255 of a 512-character font.
+std::uint32_t webFontCodePoint(int glyph);
 
 // `text` with &, <, > and " written as HTML entities, for the pages' text and titles.
 void appendHtmlEscaped(std::string& out, std::string_view text);

@@ -106,4 +106,48 @@ if bad:
     sys.exit(1)
 PY
 
+# Scene art brings its own font to the page too: 8 x 8 cells 9 pixels wide (line drawing into
+# the ninth column), 8 x 14 cells, and an XBin with a 512-character font of 12 lines; each
+# page's screenshot is its PNG, pixel for pixel.
+sauce() {  # flags font
+  printf '\x1aSAUCE00%-35s%-20s%-20s%-8s' "Glyphs" "" "" "20240101"
+  printf '\0\0\0\0\x01\x01\x50\0\x08\0\0\0\0\0\0%b%-22s' "$1" "$2"
+}
+{ cat "$work/glyphs.ans"; sauce '\x04' 'IBM VGA50'; } >"$work/vga50.ans"
+{ cat "$work/glyphs.ans"; sauce '\x02' 'IBM EGA'; } >"$work/ega.ans"
+"$python" - "$work/font512.xb" <<'PY'
+import random, struct, sys
+rng = random.Random(7)
+width, height, lines = 40, 6, 12
+palette = bytes(rng.randrange(64) for _ in range(48))
+font = bytes(rng.randrange(256) for _ in range(512 * lines))
+cells = bytes(b for _ in range(width * height) for b in (rng.randrange(256), rng.randrange(256)))
+header = b"XBIN\x1a" + struct.pack("<HHBB", width, height, lines, 0x01 | 0x02 | 0x08 | 0x10)
+open(sys.argv[1], "wb").write(header + palette + font + cells)
+PY
+for piece in vga50.ans ega.ans font512.xb; do
+  name="${piece%.*}"
+  "$render" "$work/$piece" -o "$work/$name.html" && "$render" "$work/$piece" -o "$work/$name-want.png" ||
+    { fail "$piece: render"; continue; }
+  # Headless Chromium shows less than a small window's height: shoot at least 400 lines, crop.
+  size=$("$python" -c 'import sys; from PIL import Image; w, h = Image.open(sys.argv[1]).size; print("%d,%d" % (w, max(h, 400)))' "$work/$name-want.png")
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+    --user-data-dir="$work/profile" --window-size="$size" --screenshot="$work/$name-shot.png" \
+    "$work/$name.html" >/dev/null 2>&1 || { fail "$piece: no screenshot"; continue; }
+  "$python" - "$work/$name-shot.png" "$work/$name-want.png" <<'PY' || fail "$piece: the page is not the PNG"
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+want = Image.open(sys.argv[2]).convert("RGB")
+if shot.size[0] != want.size[0] or shot.size[1] < want.size[1]:
+    print("sizes", shot.size, want.size)
+    sys.exit(1)
+a, b = shot.load(), want.load()
+bad = [(x, y) for y in range(want.size[1]) for x in range(want.size[0]) if a[x, y] != b[x, y]]
+if bad:
+    print(len(bad), "pixels differ; first at", bad[:3])
+    sys.exit(1)
+PY
+done
+
 finish html_page
