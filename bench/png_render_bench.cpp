@@ -5,14 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
+#include "picture/cell_raster.h"
 #include "picture/png/png_image.h"
 #include "picture/raster/text_raster.h"
 #include "program/ansi/document.h"
 #include "scene/document_picture.h"
+#include "scene/scene_file.h"
 
 namespace {
 
@@ -104,5 +108,37 @@ void BM_CorpusToPngInProcess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
 }
 BENCHMARK(BM_CorpusToPngInProcess)->Unit(benchmark::kMillisecond);
+
+// Every corpus piece as scene art, drawn and encoded to PNG bytes in memory (loading excluded):
+// compressed whole (libdeflate), as lvn-render does, or streamed row by row (zlib through
+// libpng), as a picture too large to hold would be. Bytes: the PNGs' total size.
+void BM_SceneCorpusPng(benchmark::State& state) {
+  std::vector<lvn::SceneFile> scenes;
+  for (const std::string& file : corpusFiles()) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    try {
+      scenes.push_back(
+          lvn::loadSceneFile(bytes.str(), std::filesystem::path(file).filename().string()));
+    } catch (const std::exception&) {
+    }
+  }
+  if (scenes.empty()) {
+    state.SkipWithError("the corpus is missing (../shared/corpus)");
+    return;
+  }
+  lvn::PngOptions options;
+  if (state.range(0) == 0) options.wholeImageLimit = 0;
+  std::size_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (const lvn::SceneFile& scene : scenes) {
+      total += lvn::encodePng(lvn::cellPictureLines(scene.picture, {}), options).size();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(total);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scenes.size()));
+}
+BENCHMARK(BM_SceneCorpusPng)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # lvn-render --format png beside Debian's ansilove (-S: SAUCE chooses its options) on every
 # corpus piece, in one run: total bytes for the same pixels (8-pixel cells beside ansilove's
-# default, 9-pixel cells beside ansilove -b 9), files per second of a whole batch in two
-# processes (lvn-render -j 2 beside xargs -P 2 ansilove) and of one process per file, wall and
-# CPU, with the ratios; then compares the colours cell by cell where both lay a file out the
+# default, 9-pixel cells beside ansilove -b 9); files per second of a whole batch, like beside
+# like: one lvn-render -j 1 call beside one ansilove after another, lvn-render -j 2 beside
+# xargs -P 2 ansilove, and lvn-render's default (one process per processor) beside one ansilove
+# after another; and of one process per file; wall and CPU, with the ratios; then compares the colours cell by cell where both lay a file out the
 # same way (80 columns, the same number of rows).
 # Needs ansilove and python3-pil. Usage: bench/png_vs_ansilove.sh [BUILD_DIR]
 set -euo pipefail
@@ -61,22 +62,33 @@ export -f ours_loop theirs_loop
 export build work corpus
 ours_wall=0 ours_cpu=0 theirs_wall=0 theirs_cpu=0
 batch_wall=0 batch_cpu=0 xargs_wall=0 xargs_cpu=0
+one_wall=0 one_cpu=0 seq_wall=0 seq_cpu=0 all_wall=0 all_cpu=0
 # ansilove writes FILE.png beside FILE: copies, so that no shell per file is timed.
 mkdir -p "$work/copies"
 cp "${files[@]}" "$work/copies/"
 copies=("$work"/copies/*)
 for _ in $(seq $rounds); do
+  timed one_wall one_cpu "$build/lvn-render" "${files[@]}" --format png -j 1 -o "$work/batch/"
+  timed seq_wall seq_cpu sh -c 'for f in "$@"; do ansilove -q -S "$f"; done' sh "${copies[@]}"
   timed batch_wall batch_cpu "$build/lvn-render" "${files[@]}" --format png -j 2 -o "$work/batch/"
   timed xargs_wall xargs_cpu sh -c 'printf "%s\0" "$@" | xargs -0 -n 1 -P 2 ansilove -q -S' sh "${copies[@]}"
+  timed all_wall all_cpu "$build/lvn-render" "${files[@]}" --format png -o "$work/batch/"
   timed ours_wall ours_cpu bash -c ours_loop
   timed theirs_wall theirs_cpu bash -c theirs_loop
 done
 awk -v bw="$batch_wall" -v bc="$batch_cpu" -v xw="$xargs_wall" -v xc="$xargs_cpu" \
     -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu" \
+    -v jw="$one_wall" -v jc="$one_cpu" -v sw="$seq_wall" -v sc="$seq_cpu" \
+    -v aw="$all_wall" -v ac="$all_cpu" -v cpus="$(nproc)" \
     -v n=$((count * rounds)) -v files="$count" -v rounds="$rounds" 'BEGIN {
-  printf "batch (%d files x %d rounds), lvn-render -j 2 beside xargs -P 2 ansilove:\n", files, rounds
+  printf "batch (%d files x %d rounds), lvn-render -j 1 beside one ansilove -S after another:\n", files, rounds
+  printf "  wall: %.0f files/s beside %.0f, %.1fx\n", n / jw, n / sw, sw / jw
+  printf "  CPU:  %.0f files per CPU second beside %.0f, %.1fx\n", n / jc, n / sc, sc / jc
+  printf "batch, lvn-render -j 2 beside xargs -P 2 ansilove -S:\n"
   printf "  wall: %.0f files/s beside %.0f, %.1fx\n", n / bw, n / xw, xw / bw
   printf "  CPU:  %.0f files per CPU second beside %.0f, %.1fx\n", n / bc, n / xc, xc / bc
+  printf "batch, lvn-render by default (all %d processors) beside one ansilove -S after another:\n", cpus
+  printf "  wall: %.0f files/s beside %.0f, %.1fx\n", n / aw, n / sw, sw / aw
   printf "one process per file:\n"
   printf "  wall: lvn-render %.2f ms, ansilove %.2f ms, %.1fx faster\n", ow / n * 1e3, tw / n * 1e3, tw / ow
   printf "  CPU:  lvn-render %.2f ms, ansilove %.2f ms, %.1fx less\n", oc / n * 1e3, tc / n * 1e3, tc / oc }'

@@ -15,7 +15,7 @@ rounds=5
 
 now() { date +%s.%N; }
 one_call() {
-  for _ in $(seq $rounds); do "$build/lvn-render" "${files[@]}" --format "$format" -o "$work/a/"; done
+  for _ in $(seq $rounds); do "$build/lvn-render" "${files[@]}" --format "$format" -j 1 -o "$work/a/"; done
 }
 per_file() {
   for _ in $(seq $rounds); do
@@ -25,5 +25,5 @@ per_file() {
 start=$(now); one_call; middle=$(now); per_file; end=$(now)
 awk -v n=$((${#files[@]} * rounds)) -v a="$start" -v b="$middle" -v c="$end" -v f="$format" 'BEGIN {
   batch = n / (b - a); single = n / (c - b)
-  printf "lvn-render --format %s, %d files: one call %.0f files/s, one process per file %.0f files/s, ratio %.1f\n", f, n, batch, single, batch / single
+  printf "lvn-render --format %s, %d files: one call (-j 1) %.0f files/s, one process per file %.0f files/s, ratio %.1f\n", f, n, batch, single, batch / single
 }'

@@ -37,14 +37,17 @@ done
 end=$(date +%s.%N)
 mkdir "$work/batch"
 batch_start=$(date +%s.%N)
-"$build/lvn-render" "${files[@]}" --format png -o "$work/batch/" 2>/dev/null || true
+"$build/lvn-render" "${files[@]}" --format png -j 1 -o "$work/batch/" 2>/dev/null || true
 batch_end=$(date +%s.%N)
+"$build/lvn-render" "${files[@]}" --format png -o "$work/batch/" 2>/dev/null || true
+all_end=$(date +%s.%N)
 
-/usr/bin/python3 - "$work" "$start" "$mid" "$end" "$batch_start" "$batch_end" "${files[@]}" <<'PY'
+/usr/bin/python3 - "$work" "$start" "$mid" "$end" "$batch_start" "$batch_end" "$all_end" "$(nproc)" "${files[@]}" <<'PY'
 import os, sys
 from PIL import Image, ImageChops
-work, start, mid, end, bstart, bend = sys.argv[1], *map(float, sys.argv[2:7])
-files = sys.argv[7:]
+work, start, mid, end, bstart, bend, aend = sys.argv[1], *map(float, sys.argv[2:8])
+cpus = sys.argv[8]
+files = sys.argv[9:]
 same_size = agreeing = 0
 for i, path in enumerate(files):
     name = os.path.basename(path)[:40]
@@ -70,5 +73,7 @@ n = len(files)
 print(f"same size as ansilove -S: {same_size} of {n}; same size and >= 99% identical pixels: {agreeing} of {n} ({100.0 * agreeing / n:.1f}%)")
 ours_t, theirs_t, batch_t = mid - start, end - mid, bend - bstart
 print(f"per file, one process each: lvn-render {1e3 * ours_t / n:.2f} ms, ansilove {1e3 * theirs_t / n:.2f} ms: {theirs_t / ours_t:.1f}x")
-print(f"all files in one lvn-render call: {1e3 * batch_t / n:.2f} ms a file: {theirs_t / batch_t:.1f}x ansilove's one process per file")
+print(f"all files in one lvn-render -j 1 call: {1e3 * batch_t / n:.2f} ms a file: {theirs_t / batch_t:.1f}x ansilove's one process per file, one after another")
+all_t = aend - bend
+print(f"all files in one lvn-render call by default (all {cpus} processors): {1e3 * all_t / n:.2f} ms a file: {theirs_t / all_t:.1f}x ansilove's one process per file, one after another")
 PY

@@ -1,7 +1,9 @@
 // lvn-render: loads ANSI files with the viewer's own loader and writes the documents they give,
 // one file or many in one run, in any of the formats of the table below.
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -66,7 +68,8 @@ std::string usage() {
             std::string(format.help) + "\n";
   }
   text +=
-      "  -j, --jobs=N      render in N processes at once, each taking the next file (1 to 64)\n"
+      "  -j, --jobs=N      render in N processes at once, each taking the next file (1 to 64;\n"
+      "                    the default: one for each processor)\n"
       "  --colors=24       (ans) 24-bit colour from the VGA's power-on palette (the default)\n"
       "  --colors=16       (ans) the 16 standard terminal colours\n"
       "  --blink           (ans, html, png) show attribute bit 7 as blinking, whatever the\n"
@@ -168,9 +171,16 @@ void parseChoices(const ParsedOptions& options, Job& job) {
   }
 }
 
+// One process for each processor this one may run on: a batch is bound by the CPU.
+int processorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  return std::clamp(CPU_COUNT(&set), 1, kMaxJobs);
+}
+
 int parseJobs(const ParsedOptions& options) {
   const std::optional<std::string> value = options.value("jobs");
-  if (!value) return 1;
+  if (!value) return processorCount();
   int jobs = 0;
   for (char c : *value) {
     if (c < '0' || c > '9' || jobs > kMaxJobs) {
