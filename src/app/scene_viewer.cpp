@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <utility>
 
 #include "app/command_line.h"
 #include "pc/console.h"
@@ -14,6 +15,7 @@
 #include "pc/machine.h"
 #include "picture/cell_export.h"
 #include "picture/cell_raster.h"
+#include "program/shell/shell.h"
 
 namespace lvn {
 
@@ -90,6 +92,15 @@ void copyToVideoMemory(const SceneView& view) {
   }
 }
 
+// A file dropped onto the program while a piece is shown: shown in its turn, then back here.
+bool showDroppedPiece(FrontEnd& frontEnd, int rowsShown) {
+  const std::string path = std::exchange(shell().droppedFile, {});
+  if (path.empty()) return false;
+  std::vector<ScenePiece> pieces;
+  if (loadScenePieces({path}, pieces)) viewScenePieces(frontEnd, pieces, rowsShown);
+  return true;
+}
+
 }  // namespace
 
 std::string loadScenePiece(const std::string& path, std::vector<ScenePiece>& pieces) {
@@ -138,12 +149,13 @@ int viewScenePieces(FrontEnd& frontEnd, const std::vector<ScenePiece>& pieces, i
       copyToVideoMemory(*view);
       frontEnd.setSceneView(view);
       const std::uint8_t key = consoleReadKey();
+      const std::uint8_t scanCode = key == 0 ? consoleReadKey() : 0;
+      if (showDroppedPiece(frontEnd, rowsShown)) continue;
       if (key == kEsc || key == kEnter) {
         next = true;
         continue;
       }
-      if (key != 0) continue;
-      switch (consoleReadKey()) {
+      switch (scanCode) {
         case kScanUp:
           top = std::max(top - 1, 0);
           break;

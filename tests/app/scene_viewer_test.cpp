@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "pc/video_frame.h"
 #include "program/shell/program_state.h"
+#include "program/shell/shell.h"
 #include "temp_directory.h"
 
 namespace lvn {
@@ -126,6 +127,32 @@ TEST_F(SceneViewerTest, ADroppedFileShowsAsSceneArtAndABadOneShowsNothing) {
   frontEnd_.presented.clear();
   viewer("missing.ans");
   EXPECT_TRUE(frontEnd_.presented.empty());
+}
+
+TEST_F(SceneViewerTest, AFileDroppedWhileAPieceIsShownComesInBetween) {
+  std::ofstream("first.ans", std::ios::binary) << "first\r\n";
+  std::ofstream("second.ans", std::ios::binary) << "\x1b[1;33msecond\x1b[0m\r\n";
+  std::vector<ScenePiece> pieces;
+  ASSERT_TRUE(loadScenePieces({"first.ans"}, pieces));
+  std::vector<std::string> shown;
+  auto showing = [&shown] {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += static_cast<char>(videoMemoryView()[2 * i]);
+    shown.push_back(text);
+  };
+  frontEnd_.steps.push_back([&] {
+    showing();
+    dropFile("second.ans");
+    keyboardControllerInput(KeyEvent{kWakeScanCode, false, 0, true});
+  });
+  frontEnd_.waitFrames(2);
+  frontEnd_.steps.push_back(showing);
+  frontEnd_.tap(kScanEsc, 27);
+  frontEnd_.waitFrames(2);
+  frontEnd_.steps.push_back(showing);
+  frontEnd_.tap(kScanEsc, 27);
+  EXPECT_EQ(viewScenePieces(frontEnd_, pieces, 0), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first ", "second", "first "}));
 }
 
 }  // namespace
