@@ -58,11 +58,11 @@ start_xvfb() {
   echo "the virtual X server did not start: $(tail -3 "$work/xvfb.log")"
   return 1
 }
-# Waits up to 60 s for a window whose name contains $1 and prints its id.
+# Waits up to 60 s for a shown window whose name contains $1 and prints its id.
 wait_for_window() {
   local deadline=$((SECONDS + 60)) window
   while [ "$SECONDS" -lt "$deadline" ]; do
-    window=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [ -n "$window" ] && { echo "$window"; return 0; }
     sleep 0.1
   done

@@ -117,18 +117,24 @@ int onXError(Display* display, XErrorEvent* error) {
   return gXError.previous != nullptr ? gXError.previous(display, error) : 0;
 }
 
-void catchXErrors(SDL_Window* window) {
-  gXError.windowGone = false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    gXError.window = info.info.x11.window;
-  }
+// Set before the window is made: SDL may replace its first window by another one for the
+// renderer, and a close of either must end the program, not Xlib's default handler.
+void catchXErrors() {
+  gXError = XErrorState{};
   gXError.library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (gXError.library == nullptr) return;
   gXError.setHandler =
       reinterpret_cast<decltype(gXError.setHandler)>(dlsym(gXError.library, "XSetErrorHandler"));
   if (gXError.setHandler != nullptr) gXError.previous = gXError.setHandler(onXError);
+}
+
+// The window that errors naming it mean gone, once it is the one that stays.
+void watchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    gXError.window = info.info.x11.window;
+  }
 }
 
 // SDL sets handlers of its own around some requests: ours goes back before each event read.
@@ -161,7 +167,8 @@ void markWindowGone() {
   gXError.windowGone = true;
 }
 #else
-void catchXErrors(SDL_Window*) {}
+void catchXErrors() {}
+void watchWindow(SDL_Window*) {}
 void keepCatchingXErrors() {}
 void releaseXErrors() {}
 bool windowDestroyed(const SDL_SysWMmsg&, SDL_Window*) {
@@ -241,8 +248,13 @@ WindowFrontEnd::WindowFrontEnd(int scale) {
     scale =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 ? defaultWindowScale(usable.w, usable.h) : 1;
   }
+  const bool x11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+  if (x11) catchXErrors();
+  // Hidden until its renderer is made (which may replace the window by another): the first
+  // window anyone can see, and close, is the one that stays.
   window_ = SDL_CreateWindow("Lumivane #4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kWindowWidth * scale, kWindowHeight * scale, SDL_WINDOW_RESIZABLE);
+                             kWindowWidth * scale, kWindowHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -251,13 +263,16 @@ WindowFrontEnd::WindowFrontEnd(int scale) {
   if (texture_ == nullptr) {
     const std::string error = SDL_GetError();
     restore();
+    releaseXErrors();
     throw std::runtime_error("cannot open a window: " + error);
   }
   SDL_SetWindowMinimumSize(window_, kWindowWidth / 4, kWindowHeight / 4);
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
-    catchXErrors(window_);
+  if (x11) {
+    watchWindow(window_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
+  // Shown once it is sure to stay; one already destroyed (by its id) ends the program at once.
+  if (!windowGone()) SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // A test hook: a slow display, each frame taking this long to show.
   if (const char* delay = std::getenv("LVN_TEST_PRESENT_DELAY_MS")) {
