@@ -14,6 +14,7 @@ inline constexpr std::uint8_t kScanEsc = 1;
 inline constexpr std::uint8_t kScanEnter = 28;
 inline constexpr std::uint8_t kScanF3 = 61;
 inline constexpr std::uint8_t kScanF4 = 62;
+inline constexpr std::uint8_t kScanF12 = 88;
 inline constexpr std::uint8_t kScanHome = 71;
 inline constexpr std::uint8_t kScanUp = 72;
 inline constexpr std::uint8_t kScanPageUp = 73;

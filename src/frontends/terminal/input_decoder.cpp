@@ -103,6 +103,8 @@ std::optional<KeyEvent> tildeKey(int number) {
     case 20:
     case 21:
       return makeKey(static_cast<std::uint8_t>(64 + number - 17), false, 0);  // F6-F10
+    case 24:
+      return makeKey(kScanF12, false, 0);
     default:
       return std::nullopt;
   }

@@ -149,23 +149,35 @@ void ScreenRenderer::invalidate() {
   paletteSent_ = false;  // the terminal's colours may have been given back meanwhile
 }
 
-int ScreenRenderer::visibleRows() const {
-  // A terminal too small for the screen shows its top rows.
+void ScreenRenderer::setTopRow(int row) {
+  topRow_ = std::max(row, 0);
+}
+
+void ScreenRenderer::setNotice(std::string_view text) {
+  if (text == notice_) return;
+  notice_ = text;
+  noticeShown_ = false;
+  regionSet_ = false;  // the scroll region grows or shrinks by the notice's row
+  // The row under the notice is drawn again once the notice is gone.
+  const int row = screenRows() - 1;
+  std::fill_n(shown_.begin() + row * kScreenColumns, kScreenColumns, unknownCell());
+}
+
+int ScreenRenderer::screenRows() const {
+  // A terminal too small for the screen shows as many of its rows as fit.
   return std::min(rows_, kScreenRows);
+}
+
+int ScreenRenderer::visibleRows() const {
+  return screenRows() - (notice_.empty() ? 0 : 1);
 }
 
 int ScreenRenderer::visibleColumns() const {
   return std::min(columns_, kScreenColumns);
 }
 
-bool ScreenRenderer::rowMatches(const ScreenFrame& frame, int row, int shownRow) const {
-  int columns = visibleColumns();
-  for (int c = 0; c < columns; ++c) {
-    if (!(frame.at(row, c) == shown_[static_cast<std::size_t>(shownRow * kScreenColumns + c)])) {
-      return false;
-    }
-  }
-  return true;
+int ScreenRenderer::topRow() const {
+  return std::clamp(topRow_, 0, kScreenRows - screenRows());
 }
 
 void ScreenRenderer::moveTo(int row, int column) {
@@ -350,14 +362,31 @@ void ScreenRenderer::scroll(int shift) {
   }
 }
 
+void ScreenRenderer::drawNotice() {
+  // Dark on light gray, as a status line: it must not pass for part of the art.
+  constexpr std::uint32_t kNoticeForeground = 0x000000;
+  constexpr std::uint32_t kNoticeBackground = 0xAAAAAA;
+  const int columns = visibleColumns();
+  moveTo(screenRows() - 1, 0);
+  for (int c = 0; c < columns; ++c) {
+    const auto glyph = static_cast<std::size_t>(c) < notice_.size()
+                           ? static_cast<std::uint8_t>(notice_[static_cast<std::size_t>(c)])
+                           : std::uint8_t{' '};
+    drawCell(visibleCell(glyph, kNoticeForeground, kNoticeBackground));
+  }
+  cursor_.column = columns < columns_ ? columns : -1;
+  noticeShown_ = true;
+}
+
 std::string ScreenRenderer::render(const ScreenFrame& frame) {
   out_.clear();
   if (depth_ == ColorDepth::ansi16 && paletteControl_ != PaletteControl::none &&
       (!paletteSent_ || frame.palette != sentPalette_)) {
     sendPalette(frame.palette);
   }
-  int rows = visibleRows();
-  int columns = visibleColumns();
+  const int rows = visibleRows();
+  const int columns = visibleColumns();
+  const int top = topRow();
   if (fullRepaint_) {
     // A terminal larger than the screen shows it in the middle, on black.
     originRow_ = std::max(0, (rows_ - kScreenRows) / 2);
@@ -370,6 +399,7 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
     shown_.fill(unknownCell());
     cursor_ = {};
     regionSet_ = false;
+    noticeShown_ = false;
     cursorShown_ = true;  // make sure the cursor's state is sent again
     fullRepaint_ = false;
   } else if (rows > 1) {
@@ -378,7 +408,7 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
     std::array<std::uint64_t, kScreenRows> newHashes{};
     std::array<std::uint64_t, kScreenRows> shownHashes{};
     for (int r = 0; r < rows; ++r) {
-      newHashes[static_cast<std::size_t>(r)] = rowHash(frame.cells.data(), r, columns);
+      newHashes[static_cast<std::size_t>(r)] = rowHash(frame.cells.data(), top + r, columns);
       shownHashes[static_cast<std::size_t>(r)] = rowHash(shown_.data(), r, columns);
     }
     auto matches = [&](int shift) {
@@ -410,36 +440,36 @@ std::string ScreenRenderer::render(const ScreenFrame& frame) {
   for (int r = 0; r < rows; ++r) {
     int c = 0;
     while (c < columns) {
+      const ScreenCell& cell = frame.at(top + r, c);
       std::size_t index = static_cast<std::size_t>(r * kScreenColumns + c);
-      if (frame.cells[index] == shown_[index]) {
+      if (cell == shown_[index]) {
         ++c;
         continue;
       }
       // Short runs of unchanged cells are cheaper to rewrite than to jump over.
       if (cursor_.row == r && cursor_.column >= 0 && cursor_.column < c &&
           c - cursor_.column <= 3) {
-        for (int k = cursor_.column; k < c; ++k) {
-          std::size_t skipped = static_cast<std::size_t>(r * kScreenColumns + k);
-          drawCell(frame.cells[skipped]);
-        }
+        for (int k = cursor_.column; k < c; ++k) drawCell(frame.at(top + r, k));
         cursor_.column = c;
       }
       moveTo(r, c);
-      drawCell(frame.cells[index]);
-      shown_[index] = frame.cells[index];
+      drawCell(cell);
+      shown_[index] = cell;
       // Without autowrap the cursor stays on the last column.
       cursor_.column = c + 1 < columns_ ? c + 1 : -1;
       ++c;
     }
   }
+  if (!notice_.empty() && !noticeShown_) drawNotice();
 
-  bool cursorVisible = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= rows &&
+  const int cursorRow = frame.cursorRow - top;
+  bool cursorVisible = frame.cursorVisible && cursorRow >= 1 && cursorRow <= rows &&
                        frame.cursorColumn >= 1 && frame.cursorColumn <= columns;
   // A visible cursor would wander over the screen while it is drawn.
   bool hideWhileDrawing = !out_.empty() && cursorShown_ && !synchronized_;
   if (hideWhileDrawing) cursorShown_ = false;
   if (cursorVisible) {
-    moveTo(frame.cursorRow - 1, frame.cursorColumn - 1);
+    moveTo(cursorRow - 1, frame.cursorColumn - 1);
     if (!cursorShown_) out_ += "\x1b[?25h";
   } else if (cursorShown_) {
     out_ += "\x1b[?25l";

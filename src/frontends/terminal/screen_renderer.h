@@ -80,6 +80,12 @@ class ScreenRenderer {
                           PaletteControl paletteControl = PaletteControl::none);
   // Also forces a full repaint.
   void setTerminalSize(int columns, int rows);
+  // The screen row (0-based) on the terminal's top row when the terminal has fewer rows than
+  // the screen; kept so that the terminal stays full. A change goes out as a scroll.
+  void setTopRow(int row);
+  // A line of the front-end's own over the terminal's last row (empty: none). The screen's rows
+  // above it keep their places.
+  void setNotice(std::string_view text);
   void invalidate();
   std::string render(const ScreenFrame& frame);
 
@@ -88,9 +94,12 @@ class ScreenRenderer {
     int row = -1;  // 0-based; -1 unknown
     int column = -1;
   };
+  // Terminal rows for the screen, and those of them the screen shows (not the notice's).
+  int screenRows() const;
   int visibleRows() const;
   int visibleColumns() const;
-  bool rowMatches(const ScreenFrame& frame, int row, int shownRow) const;
+  int topRow() const;
+  void drawNotice();
   void scroll(int shift);
   void moveTo(int row, int column);
   void setColors(const ScreenCell& cell);
@@ -108,6 +117,9 @@ class ScreenRenderer {
   int rows_ = kScreenRows;
   int originRow_ = 0;  // where the screen's top-left cell is in the terminal
   int originColumn_ = 0;
+  int topRow_ = 0;
+  std::string notice_;
+  bool noticeShown_ = false;
   bool fullRepaint_ = true;
   bool regionSet_ = false;
   std::array<ScreenCell, kScreenColumns * kScreenRows> shown_{};

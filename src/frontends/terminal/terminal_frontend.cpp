@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/keys.h"
+
 namespace lvn {
 
 namespace {
@@ -310,6 +312,20 @@ std::string sizeRequest(int columns, int rows) {
   return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
+constexpr std::chrono::seconds kNoticeTime{2};
+
+std::string rowSpan(int first, int last) {
+  if (first == last) return "row " + std::to_string(first);
+  return "rows " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// Plain ASCII, within 80 columns: "24-row terminal: rows 1-24 shown; F12 switches to rows 2-25
+// and back".
+std::string shortTerminalNotice(int rows) {
+  return std::to_string(rows) + "-row terminal: " + rowSpan(1, rows) + " shown; F12 switches to " +
+         rowSpan(kScreenRows - rows + 1, kScreenRows) + " and back";
+}
+
 bool readSize(int& columns, int& rows) {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -352,9 +368,22 @@ void TerminalFrontEnd::updateSize() {
     columns = kScreenColumns;
     rows = kScreenRows;
   }
+  const bool rowsChanged = rows != rows_;
   columns_ = columns;
   rows_ = rows;
   renderer_->setTerminalSize(columns, rows);
+  if (rowsChanged) {
+    // A new row count starts from the top rows, as the notice says.
+    showBottom_ = false;
+    renderer_->setTopRow(0);
+    if (rows < kScreenRows) {
+      noticeUntil_ = terminal::Clock::now() + kNoticeTime;
+      renderer_->setNotice(shortTerminalNotice(rows));
+    } else {
+      noticeUntil_.reset();
+      renderer_->setNotice("");
+    }
+  }
   if (askedRows_ == 0) return;
   // The size is given back only while it is the one we asked for (or the old one, on the way
   // back from a stop): a size the user chose is theirs to keep.
@@ -431,6 +460,7 @@ void TerminalFrontEnd::present(const Machine& m) {
     renderer_->invalidate();
   }
   repaintRequested_ = false;
+  presentPending_ = false;
   std::string bytes = renderer_->render(
       sceneView() != nullptr ? terminal::frameFromVideo(sceneView()->cellsAt(blinkPhaseVisible(m)),
                                                         textPaletteFromMachine(m))
@@ -472,9 +502,33 @@ void TerminalFrontEnd::releaseHeldKeys(terminal::TimePoint now) {
   deliver(keys);
 }
 
+void TerminalFrontEnd::switchRows(terminal::TimePoint now) {
+  // A held F12 would flicker between the two: its auto-repeats (arrivals closer together than
+  // any repeat rate's) are ignored.
+  const bool repeat =
+      lastF12_ && now - *lastF12_ <= terminal::HeldKeyTracker::kLongestRepeatInterval;
+  lastF12_ = now;
+  if (repeat || rows_ >= kScreenRows) return;
+  showBottom_ = !showBottom_;
+  renderer_->setTopRow(showBottom_ ? kScreenRows - rows_ : 0);
+  if (noticeUntil_) endNotice();
+  presentPending_ = true;
+}
+
+void TerminalFrontEnd::endNotice() {
+  noticeUntil_.reset();
+  renderer_->setNotice("");
+  presentPending_ = true;
+}
+
 void TerminalFrontEnd::handle(const terminal::DecodedInput& input, terminal::TimePoint now) {
   using Kind = terminal::DecodedInput::Kind;
   std::vector<KeyEvent> keys;
+  if (input.kind == Kind::key && input.key.scanCode == kScanF12 && !input.key.extended) {
+    // The front-end's own key: the program never sees it.
+    if (input.action == terminal::KeyAction::press) switchRows(now);
+    return;
+  }
   switch (input.kind) {
     case Kind::interrupt:
       throw ProgramClosed{"interrupted"};
@@ -530,7 +584,8 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
       releaseHeldKeys(terminal::Clock::now());
     }
     flushKeys();
-    if ((gResized || repaintPending_) && !repaintRequested_) {
+    if (noticeUntil_ && terminal::Clock::now() >= *noticeUntil_) endNotice();
+    if ((gResized || repaintPending_ || presentPending_) && !repaintRequested_) {
       // The machine shows the next frame even when nothing in it changed.
       repaintRequested_ = true;
       machine().needsPresent = true;
@@ -550,7 +605,7 @@ void TerminalFrontEnd::pump(std::optional<TimePoint> deadline) {
     if (nextKey && now >= *nextKey) return;
     std::optional<TimePoint> wake = deadline;
     for (std::optional<TimePoint> other :
-         {decoder_.pendingDeadline(), tracker_.releaseDeadline(), nextKey}) {
+         {decoder_.pendingDeadline(), tracker_.releaseDeadline(), nextKey, noticeUntil_}) {
       if (other && (!wake || *other < *wake)) wake = other;
     }
     const terminal::TimePoint readAt = waitAndRead(wake, now, inputs);
@@ -594,8 +649,9 @@ void TerminalFrontEnd::restore() {
     gRestore.active = 0;
     leaveTerminal();
   }
-  if (columns_ < kScreenColumns || rows_ < kScreenRows) {
-    // Said once, where it stays readable: over the screen it would hide the art.
+  if (columns_ < kScreenColumns) {
+    // Said once, where it stays readable: over the screen it would hide the art. Missing rows
+    // are told at the start and reached with F12; missing columns only here.
     std::string note = "lvn: this terminal is " + std::to_string(columns_) + "x" +
                        std::to_string(rows_) + "; " + std::to_string(kScreenColumns) + "x" +
                        std::to_string(kScreenRows) + " or more shows the whole screen\n";

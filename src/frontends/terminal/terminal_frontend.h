@@ -50,6 +50,10 @@ class TerminalFrontEnd : public FrontEnd {
   // Asks a terminal too small for the screen to grow, where it can.
   void askForRoom(std::string_view term);
   void updateSize();
+  // A terminal with fewer rows than the screen shows its top rows or, after F12, its bottom
+  // ones; a notice on its last row says so for a while after the row count changes.
+  void switchRows(terminal::TimePoint now);
+  void endNotice();
 
   terminal::InputDecoder decoder_;
   terminal::HeldKeyTracker tracker_;
@@ -65,6 +69,10 @@ class TerminalFrontEnd : public FrontEnd {
   bool delivered_ = false;
   bool repaintRequested_ = false;
   bool repaintPending_ = false;
+  bool presentPending_ = false;  // the next frame must be shown even if the machine's is not new
+  bool showBottom_ = false;
+  std::optional<terminal::TimePoint> noticeUntil_;
+  std::optional<terminal::TimePoint> lastF12_;
   std::string enter_;  // what (re)enters the screen and what leaves it, before any resize
   std::string leave_;
   int columns_ = kScreenColumns;  // the terminal's size now

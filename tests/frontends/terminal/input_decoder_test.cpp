@@ -80,6 +80,8 @@ TEST(TerminalInputTest, SequencesBecomeKeys) {
       {"\x1b[13~", {key(kScanF3, false, 0)}},
       {"\x1b[14~", {key(kScanF4, false, 0)}},
       {"\x1b[S", {key(kScanF4, false, 0)}},
+      {"\x1b[24~", {key(kScanF12, false, 0)}},  // the front-end's own key
+      {"\x1b[24;1:3~", {key(kScanF12, false, 0, KeyAction::release)}},
       {"\x1bOM", {key(kScanEnter, true, 13)}},
       {"\r", {typed(kScanEnter, 13)}},
       {"\t", {typed(15, 9)}},

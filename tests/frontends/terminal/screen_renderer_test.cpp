@@ -170,14 +170,14 @@ struct FakeTerminal {
     return cell;
   }
 
-  // Whether the terminal shows `frame` (clipped to `rows` x `columns`) in its middle when it is
-  // larger than the screen, and in its top-left corner otherwise.
-  void expectShows(const ScreenFrame& frame, int rows, int columns) {
+  // Whether the terminal shows `frame` (clipped to `rows` x `columns`, from its row `firstShown`)
+  // in its middle when it is larger than the screen, and in its top-left corner otherwise.
+  void expectShows(const ScreenFrame& frame, int rows, int columns, int firstShown = 0) {
     const int firstRow = std::max(0, (height - kScreenRows) / 2);
     const int left = std::max(0, (width - kScreenColumns) / 2);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
-        ScreenCell want = looks(frame.at(r, c));
+        ScreenCell want = looks(frame.at(firstShown + r, c));
         ScreenCell got = looks(at(firstRow + r, left + c));
         // What shows: the glyph, and whichever colours that glyph lets be seen.
         if (want.foreground == kAnyColor) got.foreground = kAnyColor;
@@ -302,32 +302,80 @@ TEST(TerminalRenderTest, ReplayedOutputAlwaysShowsTheLatestFrame) {
   }
 }
 
-TEST(TerminalRenderTest, TooSmallTerminalShowsTheTopRowsAndKeepsTheCursorOnThem) {
-  // A default xterm: the screen's last row has nowhere to go, nor has a cursor on it.
+TEST(TerminalRenderTest, TooSmallTerminalShowsTheChosenRowsAndKeepsTheCursorOnThem) {
+  // A default xterm shows the screen's top 24 rows or, from row 1 on, its bottom 24; a cursor
+  // on a row that is not shown is not shown either.
   struct Case {
+    int rows;
+    int topRow;
     int cursorRow;
     bool shown;
   };
-  for (const Case& c : {Case{24, true}, Case{25, false}}) {
-    SCOPED_TRACE(c.cursorRow);
+  for (const Case& c : {Case{24, 0, 24, true}, Case{24, 0, 25, false}, Case{24, 1, 25, true},
+                        Case{24, 1, 1, false}, Case{10, 15, 25, true}, Case{10, 99, 12, false}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows from " + std::to_string(c.topRow) +
+                 ", cursor on " + std::to_string(c.cursorRow));
     ScreenRenderer renderer;
-    renderer.setTerminalSize(80, 24);
-    FakeTerminal terminal(80, 24);
+    renderer.setTerminalSize(80, c.rows);
+    renderer.setTopRow(c.topRow);
+    FakeTerminal terminal(80, c.rows);
     ScreenFrame frame = denseFrame(3);
     frame.cursorVisible = true;
     frame.cursorRow = c.cursorRow;
     frame.cursorColumn = 5;
     std::string out = renderer.render(frame);
     terminal.feed(out);
-    terminal.expectShows(frame, 24, 80);
-    EXPECT_EQ(out.find("\x1b[25"), std::string::npos) << "nothing below the terminal's last row";
+    const int top = std::min(c.topRow, kScreenRows - c.rows);
+    terminal.expectShows(frame, c.rows, 80, top);
+    EXPECT_EQ(out.find("\x1b[" + std::to_string(c.rows + 1)), std::string::npos)
+        << "nothing below the terminal's last row";
     bool shown = out.rfind("\x1b[?25h") != std::string::npos &&
                  (out.rfind("\x1b[?25l") == std::string::npos ||
                   out.rfind("\x1b[?25h") > out.rfind("\x1b[?25l"));
     EXPECT_EQ(shown, c.shown);
     if (c.shown) {
-      EXPECT_EQ(std::pair(terminal.row, terminal.column), std::pair(23, 4));
+      EXPECT_EQ(std::pair(terminal.row, terminal.column), std::pair(c.cursorRow - 1 - top, 4));
     }
+  }
+}
+
+TEST(TerminalRenderTest, ShortTerminalSwitchesRowsByScrollingAndKeepsTheNoticeOutOfTheArt) {
+  ScreenRenderer renderer;
+  renderer.setTerminalSize(80, 24);
+  FakeTerminal terminal(80, 24);
+  const std::string notice = "24-row terminal: a notice";
+  renderer.setNotice(notice);
+  const std::string repaint = renderer.render(denseFrame(1, 0));
+  terminal.feed(repaint);
+  terminal.expectShows(denseFrame(1, 0), 23, 80);
+  auto noticeShows = [&] {
+    for (int c = 0; c < 80; ++c) {
+      const char want = c < static_cast<int>(notice.size()) ? notice[std::size_t(c)] : ' ';
+      if (terminal.at(23, c).glyph != want || terminal.at(23, c).background != kGray) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(noticeShows());
+
+  // The art scrolls above the notice, which stays where it is.
+  const std::string down = renderer.render(denseFrame(1, 1));
+  EXPECT_EQ(down.rfind("\x1b[1;23r\x1b[23H\n", 0), 0u);
+  terminal.feed(down);
+  terminal.expectShows(denseFrame(1, 1), 23, 80);
+  EXPECT_TRUE(noticeShows());
+
+  // Gone, the notice gives its row back to the screen.
+  renderer.setNotice("");
+  terminal.feed(renderer.render(denseFrame(1, 1)));
+  terminal.expectShows(denseFrame(1, 1), 24, 80);
+
+  // Rows 2-25 and back: a one-row scroll each way, not a repaint.
+  for (int top : {1, 0}) {
+    renderer.setTopRow(top);
+    const std::string out = renderer.render(denseFrame(1, 1));
+    EXPECT_LT(out.size(), repaint.size() / 10) << "to row " << top;
+    terminal.feed(out);
+    terminal.expectShows(denseFrame(1, 1), 24, 80, top);
   }
 }
 

@@ -221,57 +221,119 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   }
 }
 
-// A default xterm is 80x24: it is asked for 80x25 and given its size back at the end; one
-// that stays small shows the top 24 rows and says once, at the end, what shows everything.
-TEST(TerminalSizeTest, SmallTerminalsAreAskedToGrowAndGivenBackTheirSize) {
+// A default xterm is 80x24: it is asked for 80x25 and given its size back at the end. A
+// terminal that stays short says so on its last row at the start, then shows the top rows;
+// F12 switches to the bottom rows and back, and a resize starts over at the new size. Only a
+// terminal too narrow is told at the end what size shows everything.
+TEST(TerminalSizeTest, ShortTerminalsAreAskedToGrowOrShowTheRowsChosenWithF12) {
   if (!std::filesystem::exists(std::string(LVN_BINARY_DIR) + "/lvn")) GTEST_SKIP();
   TemporaryDirectory directory;
   writeFile("lvn.dat", numberedPack(kDocumentRows));
-  const std::string kNote = "lvn: this terminal is 80x24; 80x25 or more shows the whole screen";
   struct Case {
     const char* name;
     const char* term;
+    int columns;
+    int rows;
     bool grows;
     std::vector<std::pair<int, int>> requests;  // columns, rows
+    const char* notice;
+    const char* endNote;
   };
   const Case cases[] = {
-      {"xterm that grows", "xterm-256color", true, {{80, 25}, {80, 24}}},
-      {"xterm that refuses", "xterm-256color", false, {{80, 25}}},
-      {"not asked", "vt220", false, {}},
+      {"xterm that grows", "xterm-256color", 80, 24, true, {{80, 25}, {80, 24}}, nullptr, nullptr},
+      {"xterm that refuses",
+       "xterm-256color",
+       80,
+       24,
+       false,
+       {{80, 25}},
+       "24-row terminal: rows 1-24 shown; F12 switches to rows 2-25 and back",
+       nullptr},
+      {"not asked",
+       "vt220",
+       80,
+       24,
+       false,
+       {},
+       "24-row terminal: rows 1-24 shown; F12 switches to rows 2-25 and back",
+       nullptr},
+      {"short and narrow",
+       "vt220",
+       70,
+       20,
+       false,
+       {},
+       "20-row terminal: rows 1-20 shown; F12 switches to rows 6-25 and back",
+       "lvn: this terminal is 70x20; 80x25 or more shows the whole screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyOptions options;
-    options.rows = 24;
+    options.columns = c.columns;
+    options.rows = c.rows;
     options.term = c.term;
     options.honourSizeRequests = c.grows;
     options.directory = directory.path().string();
     PtyTerminal terminal({std::string(LVN_BINARY_DIR) + "/lvn"}, options);
-    ASSERT_NO_FATAL_FAILURE(openContributors(terminal));
-    const int shownRows = c.grows ? 25 : 24;
-    // The document from its first row, as many rows as fit, and nothing else.
-    auto showsTop = [&] {
-      if (terminal.rows() != shownRows) return false;
-      for (int r = 0; r < shownRows; ++r) {
+    // The document from row `top`, as many rows as fit, and nothing else.
+    auto shows = [&](int top, int rows) {
+      if (terminal.rows() != rows) return false;
+      for (int r = 0; r < rows; ++r) {
         char text[16];
-        std::snprintf(text, sizeof text, "%03d ", r + 1);
+        std::snprintf(text, sizeof text, "%03d ", top + r);
         if (terminal.rowText(r).rfind(text, 0) != 0) return false;
       }
       return true;
     };
-    EXPECT_TRUE(terminal.waitFor(showsTop, 5000ms)) << terminal.screenText();
+    auto noticeShows = [&] {
+      return terminal.rowText(terminal.rows() - 1).rfind(c.notice, 0) == 0;
+    };
+    if (c.notice != nullptr) {
+      EXPECT_TRUE(terminal.waitFor(noticeShows, 5000ms)) << terminal.screenText();
+    }
+    ASSERT_NO_FATAL_FAILURE(openContributors(terminal));
+    const int shownRows = c.grows ? 25 : c.rows;
+    EXPECT_TRUE(terminal.waitFor([&] { return shows(1, shownRows); }, 5000ms))
+        << terminal.screenText();
+    if (!c.grows) {
+      // The rows 1-24 and 2-25 of a 24-row terminal; F12 waits for the switch before it: a
+      // second arrival soon after the first is taken for its auto-repeat.
+      for (int top : {26 - c.rows, 1}) {
+        terminal.type("\x1b[24~");
+        EXPECT_TRUE(terminal.waitFor([&] { return shows(top, c.rows); }, 5000ms))
+            << "F12 to row " << top << "\n"
+            << terminal.screenText();
+        std::this_thread::sleep_for(300ms);
+      }
+    }
+    if (!c.grows && c.requests.empty()) {
+      // Full height: the whole screen as before, and no notice; short again: the notice again,
+      // and the top rows.
+      terminal.type("\x1b[24~");
+      ASSERT_TRUE(terminal.waitFor([&] { return shows(26 - c.rows, c.rows); }, 5000ms))
+          << terminal.screenText();
+      terminal.resize(c.columns, 25);
+      EXPECT_TRUE(terminal.waitFor([&] { return shows(1, 25); }, 5000ms)) << terminal.screenText();
+      terminal.resize(c.columns, c.rows);
+      EXPECT_TRUE(terminal.waitFor(noticeShows, 5000ms)) << terminal.screenText();
+      EXPECT_TRUE(terminal.waitFor([&] { return shows(1, c.rows); }, 5000ms))
+          << terminal.screenText();
+    }
     ASSERT_NO_FATAL_FAILURE(leaveViewerAndMenu(terminal));
     EXPECT_EQ(terminal.sizeRequests(), c.requests);
-    EXPECT_EQ(terminal.rows(), 24) << "the terminal's own size at the end";
+    EXPECT_EQ(terminal.rows(), c.rows) << "the terminal's own size at the end";
     const std::string output = terminal.output();
-    const std::size_t note = output.find(kNote);
     if (c.grows) {
-      EXPECT_EQ(note, std::string::npos);
+      EXPECT_EQ(output.find("-row terminal"), std::string::npos) << "no notice";
       // Given back while the user's own screen is still hidden.
       EXPECT_LT(output.rfind("\x1b[8;24;80t"), output.rfind("\x1b[?1049l"));
+    }
+    const std::size_t note = output.find("lvn: this terminal is");
+    if (c.endNote == nullptr) {
+      EXPECT_EQ(note, std::string::npos) << output.substr(std::min(note, output.size()));
     } else {
-      ASSERT_NE(note, std::string::npos) << output;
-      EXPECT_EQ(output.find(kNote, note + 1), std::string::npos) << "said once";
+      ASSERT_EQ(output.find(c.endNote), note) << output;
+      EXPECT_EQ(output.find(c.endNote, note + 1), std::string::npos) << "said once";
       EXPECT_GT(note, output.rfind("\x1b[?1049l")) << "on the user's own screen";
     }
   }
