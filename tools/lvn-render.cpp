@@ -78,8 +78,9 @@ std::string usage() {
       "                    without either, SAUCE's iCE-colours flag chooses bright backgrounds\n"
       "  --as-pack         read each file as the pack's viewer shows it (80 columns, 9-pixel\n"
       "                    cells, lines cut at 255 bytes, at least 25 rows)\n"
-      "  --aspect=sauce|dos|square  (png) stretch to a DOS screen's 4:3 where SAUCE asks for\n"
-      "                    legacy aspect (sauce, the default), always (dos), or never (square)\n"
+      "  --aspect=sauce|dos|square  (png, html) stretch to a DOS screen's 4:3 where SAUCE\n"
+      "                    asks for legacy aspect (sauce, the default), always (dos), or never\n"
+      "                    (square)\n"
       "  --palette=gray    (png) the viewer's gray palette\n"
       "  --plain           (png) the viewer's plain mode: light gray on black\n"
       "  --no-ninth-column (png) 8-pixel cells, whatever SAUCE asks\n"
@@ -132,10 +133,10 @@ void parseChoices(const ParsedOptions& options, Job& job) {
   refuseUnused("colors", lvn::tools::kUsesColorDepth);
   refuseUnused("blink", lvn::tools::kUsesBlinkChoice);
   refuseUnused("bright", lvn::tools::kUsesBlinkChoice);
-  for (std::string_view option :
-       {"palette", "plain", "no-ninth-column", "scale", "aspect", "optimize"}) {
+  for (std::string_view option : {"palette", "plain", "no-ninth-column", "scale", "optimize"}) {
     refuseUnused(option, lvn::tools::kUsesPictureOptions);
   }
+  refuseUnused("aspect", lvn::tools::kUsesAspect);
   const std::string colors = options.value("colors").value_or("24");
   if (colors != "16" && colors != "24") throw UsageError{"--colors takes 16 or 24"};
   job.trueColor = colors == "24";

@@ -181,7 +181,14 @@ std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& o
   // The picture's glyphs travel with the page: no font of the reader's is involved.
   out += "</title>\n<style>\n";
   out += pictureFontCss(picture, cellWidth);
-  out += "body{margin:0;background:#000;color:#aaa}\n.art{width:";
+  out += "body{margin:0;background:#000;color:#aaa}\n";
+  if (options.stretchToDos) {
+    // The page keeps room below for what the stretch adds.
+    const int lines = picture.rows * cellHeight;
+    out += ".art{transform:scaleY(1.35);transform-origin:0 0;margin-bottom:" +
+           std::to_string(stretchedHeight(lines) - lines) + "px}\n";
+  }
+  out += ".art{width:";
   out += std::to_string(picture.columns * cellWidth) + "px;font:" + height + "/" + height + " '" +
          kArtFontFamily +
          "','Unifont','DejaVu Sans Mono','Liberation Mono',monospace}\n.art div{height:" + height +

@@ -16,7 +16,8 @@ struct CellAnsiOptions {
 std::string cellPictureAnsi(const CellPicture& picture, const CellAnsiOptions& options);
 
 struct CellHtmlOptions {
-  std::string title;  // in code page 437
+  std::string title;          // in code page 437
+  bool stretchToDos = false;  // every line 1.35 times as tall, as the PNG's --aspect draws it
 };
 // One self-contained page; blinking cells blink with the VGA's timing.
 std::string cellPictureHtml(const CellPicture& picture, const CellHtmlOptions& options);

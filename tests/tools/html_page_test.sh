@@ -150,4 +150,28 @@ if bad:
 PY
 done
 
+# A piece drawn for tall DOS pixels (SAUCE's legacy aspect) is stretched on the page as in the
+# PNG: the browser scales the glyphs' outlines, so edges differ by a line here and there.
+{ cat "$work/glyphs.ans"; sauce '\x0a' 'IBM VGA'; } >"$work/tall.ans"
+"$render" "$work/tall.ans" -o "$work/tall.html" && "$render" "$work/tall.ans" -o "$work/tall-want.png" ||
+  fail "tall: render"
+timeout 120 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+  --user-data-dir="$work/profile" --window-size=640,400 --screenshot="$work/tall-shot.png" \
+  "$work/tall.html" >/dev/null 2>&1 || fail "tall: no screenshot"
+"$python" - "$work/tall-shot.png" "$work/tall-want.png" <<'PY' || fail "tall: the page is not stretched as the PNG"
+import sys
+from PIL import Image
+want = Image.open(sys.argv[2]).convert("RGB")
+shot = Image.open(sys.argv[1]).convert("RGB")
+def last_line(image):
+    pixels = image.load()
+    return max(y for y in range(image.size[1]) if any(pixels[x, y] != (0, 0, 0) for x in range(64)))
+a, b = shot.crop((0, 0) + want.size).load(), want.load()
+same = sum(a[x, y] == b[x, y] for y in range(want.size[1]) for x in range(want.size[0]))
+share = same / (want.size[0] * want.size[1])
+if abs(last_line(shot) - last_line(want)) > 1 or share < 0.85:
+    print("last lines", last_line(shot), last_line(want), "identical", share)
+    sys.exit(1)
+PY
+
 finish html_page

@@ -91,13 +91,16 @@ const std::vector<Format>& formats() {
          const std::string title = *input.sauce && !(*input.sauce)->title.empty()
                                        ? (*input.sauce)->title
                                        : fs::path(input.path).filename().string();
-         if (input.scene != nullptr) return lvn::cellPictureHtml(input.scene->picture, {title});
+         if (input.scene != nullptr) {
+           return lvn::cellPictureHtml(input.scene->picture,
+                                       {title, input.cellRaster.stretchToDos});
+         }
          lvn::HtmlExportOptions options;
          options.brightBackgrounds = input.brightBackgrounds;
          options.title = title;
          return lvn::exportDocumentHtml(options);
        },
-       kUsesBlinkChoice,
+       kUsesBlinkChoice | kUsesAspect,
        {".html", ".htm"}},
       {"png",
        ".png",
@@ -116,7 +119,7 @@ const std::vector<Format>& formats() {
            throw ToolError{input.path + ": " + error.what()};
          }
        },
-       kUsesBlinkChoice | kUsesPictureOptions,
+       kUsesBlinkChoice | kUsesPictureOptions | kUsesAspect,
        {".png"}},
       {"txt",
        ".txt",

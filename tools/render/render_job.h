@@ -23,15 +23,16 @@ struct RenderInput {
   bool trueColor;
   const lvn::DocumentPictureOptions* picture;  // png
   const lvn::SceneFile* scene = nullptr;       // the file read as scene art; null: as the pack
-  lvn::CellRasterOptions cellRaster{};         // png of scene art
+  lvn::CellRasterOptions cellRaster{};         // png of scene art (html: its stretch)
   bool optimize = false;                       // png: smallest files, slowest
 };
 
 // The choices a format makes use of; asking for one it ignores is a usage error.
 enum FormatUses : unsigned {
-  kUsesColorDepth = 1,     // --colors
-  kUsesBlinkChoice = 2,    // --blink, --bright
-  kUsesPictureOptions = 4  // --palette, --plain, --no-ninth-column, --scale
+  kUsesColorDepth = 1,      // --colors
+  kUsesBlinkChoice = 2,     // --blink, --bright
+  kUsesPictureOptions = 4,  // --palette, --plain, --no-ninth-column, --scale
+  kUsesAspect = 8           // --aspect
 };
 
 struct Format {

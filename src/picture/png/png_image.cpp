@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -168,20 +169,23 @@ std::vector<std::uint8_t> compressWhole(const PictureLines& image, RowEncoder& e
                                         const PngOptions& options) {
   const std::size_t stride = encoder.rowBytes() + 1;
   if (!encoder.paletted() || stride > options.wholeImageLimit / image.height) return {};
-  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.height));
+  // Buffers left uninitialised: every row byte is written, and the compressed stream, a small
+  // part of its bound, touches only the pages it fills.
+  const std::size_t rowsSize = stride * static_cast<std::size_t>(image.height);
+  const std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[rowsSize]);
   for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(y);
+    std::uint8_t* row = rows.get() + stride * static_cast<std::size_t>(y);
     row[0] = PNG_FILTER_VALUE_NONE;
     encoder.encodeInto(y, row + 1);
   }
   libdeflate_compressor* compressor =
       compressors.at(options.optimize ? kOptimizeLevel : kDefaultLevel);
   if (compressor == nullptr) return {};
-  std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(compressor, rows.size()));
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rowsSize);
+  const std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[bound]);
   const std::size_t size =
-      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), stream.data(), stream.size());
-  stream.resize(size);
-  return stream;
+      libdeflate_zlib_compress(compressor, rows.get(), rowsSize, stream.get(), bound);
+  return {stream.get(), stream.get() + size};
 }
 
 // Writes to `file`, or to `memory` when there is no file: the rows compressed already
