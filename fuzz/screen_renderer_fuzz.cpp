@@ -2,11 +2,13 @@
 // first bytes choose the colour depth, synchronised output, the palette control and the
 // terminal's size; each later group of bytes changes the frame before it: shifts of whole rows
 // (which the renderer sends as scrolls), cells and colours, the palette and the cursor, and now
-// and then a full repaint. Every frame is drawn; nothing may crash or misbehave.
+// and then a full repaint, a resize, another choice of rows or a notice. Every frame is drawn;
+// nothing may crash or misbehave.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "frontends/terminal/screen_renderer.h"
 
@@ -83,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       default:
         if ((op & 0x80) != 0) renderer.invalidate();
+        // What the front-end sets: a resize, the rows a short terminal shows, the notice line.
+        if ((op & 0x40) != 0) renderer.setTerminalSize(1 + in.next() % 200, 1 + in.next() % 60);
+        if ((op & 0x20) != 0) renderer.setTopRow(in.next() % 32);
+        if ((op & 0x10) != 0) renderer.setNotice(std::string(in.next() % 100, 'n'));
         break;
     }
     static_cast<void>(renderer.render(frame));

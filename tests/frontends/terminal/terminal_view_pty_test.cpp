@@ -209,6 +209,7 @@ TEST_P(TerminalViewTest, EveryCellShowsTheDocument) {
   ASSERT_NO_FATAL_FAILURE(leaveViewerAndMenu(terminal));
 
   const std::string output = terminal.output();
+  EXPECT_EQ(output.find("-row terminal"), std::string::npos) << "a notice with 25 rows or more";
   if (view.depth.paletteIndex) {
     // The terminal's own colours were the DAC's (blue, then its gray), and are given back.
     EXPECT_NE(output.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos);
