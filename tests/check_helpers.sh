@@ -58,6 +58,22 @@ start_xvfb() {
   echo "the virtual X server did not start: $(tail -3 "$work/xvfb.log")"
   return 1
 }
+# The start of a test on a virtual X server: skips (77) without any of the tools named, works in
+# $work with the demo pack, and kills lvn ($lvn_pid) and the server on exit.
+start_window_test() {  # name tool...
+  local name="$1" tool
+  shift
+  for tool in Xvfb xdotool "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipping: $tool is missing"; exit 77; }
+  done
+  cd "$work" || exit 1
+  cp "$source_dir/demo/lvn.dat" .
+  lvn_pid=""
+  xvfb=""
+  trap 'kill $lvn_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+  start_xvfb || { fail "no virtual X server"; finish "$name"; }
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
 # Waits up to 60 s for a shown window whose name contains $1 and prints its id.
 wait_for_window() {
   local deadline=$((SECONDS + 60)) window

@@ -43,22 +43,9 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 }
 
 void appendGlyph(std::string& out, int glyph) {
-  switch (glyph) {
-    case ' ':
-      out += ' ';
-      break;
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    default:
-      appendUtf8(out, webFontCodePoint(glyph));
-  }
+  std::string character;
+  appendUtf8(character, glyph == ' ' ? ' ' : webFontCodePoint(glyph));
+  appendHtmlEscaped(out, character);
 }
 
 // The font the PNG draws the picture with, so that the page's cells are the PNG's.

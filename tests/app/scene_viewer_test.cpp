@@ -17,13 +17,14 @@
 #include "pc/video_frame.h"
 #include "program/shell/program_state.h"
 #include "program/shell/shell.h"
+#include "step_frontend.h"
 #include "temp_directory.h"
 
 namespace lvn {
 namespace {
 
-// One scripted step per wait of the program, one frame apart; records every picture presented.
-class RecordingFrontEnd : public FrontEnd {
+// Scripted steps, recording every picture presented.
+class RecordingFrontEnd : public testing::StepFrontEnd {
  public:
   void present(const Machine& m) override {
     const SceneView* view = sceneView();
@@ -31,14 +32,6 @@ class RecordingFrontEnd : public FrontEnd {
     presented.push_back(view->pixelsAt(blinkPhaseVisible(m)));
     presentedCells.push_back(view->cellsAt(blinkPhaseVisible(m)));
   }
-  void pump(std::optional<TimePoint>) override {
-    if (steps.empty()) throw ProgramClosed{"script ended"};
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    frameTick();
-  }
-  bool usesVirtualClock() const override { return true; }
 
   void waitFrames(int frames) {
     for (int i = 0; i < frames; ++i) steps.push_back([] {});
@@ -48,7 +41,6 @@ class RecordingFrontEnd : public FrontEnd {
     steps.push_back([=] { keyboardControllerInput(KeyEvent{scanCode, false, character, false}); });
   }
 
-  std::deque<std::function<void()>> steps;
   std::vector<std::vector<std::uint32_t>> presented;
   std::vector<VideoFrame> presentedCells;
 };

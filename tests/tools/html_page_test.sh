@@ -26,6 +26,24 @@ shoot() {  # html png rows
     --user-data-dir="$work/profile" --window-size=640,$((16 * $3)) --screenshot="$2" "$1" \
     >/dev/null 2>&1
 }
+# Whether the screenshot $1 shows the PNG $2 in every pixel, from its top left corner (a shot
+# may be taller than the picture).
+same_pixels() {
+  "$python" - "$1" "$2" <<'PY'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+want = Image.open(sys.argv[2]).convert("RGB")
+if shot.size[0] != want.size[0] or shot.size[1] < want.size[1]:
+    print("sizes", shot.size, want.size)
+    sys.exit(1)
+a, b = shot.load(), want.load()
+bad = [(x, y) for y in range(want.size[1]) for x in range(want.size[0]) if a[x, y] != b[x, y]]
+if bad:
+    print(len(bad), "pixels differ; first at", bad[:3])
+    sys.exit(1)
+PY
+}
 for piece in "$corpus/adv-agency.ans" "$corpus/moeb-mb4k.ans" "$work/attributes.ans"; do
   name="$(basename "$piece" .ans)"
   "$render" --as-pack "$piece" --format bin -o "$work/$name.bin" || { fail "$name: bin"; continue; }
@@ -91,20 +109,7 @@ grep -q 'animation:lvn-blink 456.58ms step-end infinite' "$work/attributes.html"
 grep -q "@font-face{font-family:'lvn-vga';src:url(data:font/ttf;base64," "$work/glyphs.html" ||
   fail "the page does not carry its font"
 shoot "$work/glyphs.html" "$work/glyphs-shot.png" 25 || fail "glyphs: no screenshot"
-"$python" - "$work/glyphs-shot.png" "$work/glyphs-want.png" <<'PY' || fail "glyphs: the page is not the PNG"
-import sys
-from PIL import Image
-shot = Image.open(sys.argv[1]).convert("RGB")
-want = Image.open(sys.argv[2]).convert("RGB")
-if shot.size != want.size:
-    print("sizes", shot.size, want.size)
-    sys.exit(1)
-a, b = shot.load(), want.load()
-bad = [(x, y) for y in range(want.size[1]) for x in range(want.size[0]) if a[x, y] != b[x, y]]
-if bad:
-    print(len(bad), "pixels differ; first at", bad[:3])
-    sys.exit(1)
-PY
+same_pixels "$work/glyphs-shot.png" "$work/glyphs-want.png" || fail "glyphs: the page is not the PNG"
 
 # Scene art brings its own font to the page too: 8 x 8 cells 9 pixels wide (line drawing into
 # the ninth column), 8 x 14 cells, and an XBin with a 512-character font of 12 lines; each
@@ -134,20 +139,7 @@ for piece in vga50.ans ega.ans font512.xb; do
   timeout 120 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
     --user-data-dir="$work/profile" --window-size="$size" --screenshot="$work/$name-shot.png" \
     "$work/$name.html" >/dev/null 2>&1 || { fail "$piece: no screenshot"; continue; }
-  "$python" - "$work/$name-shot.png" "$work/$name-want.png" <<'PY' || fail "$piece: the page is not the PNG"
-import sys
-from PIL import Image
-shot = Image.open(sys.argv[1]).convert("RGB")
-want = Image.open(sys.argv[2]).convert("RGB")
-if shot.size[0] != want.size[0] or shot.size[1] < want.size[1]:
-    print("sizes", shot.size, want.size)
-    sys.exit(1)
-a, b = shot.load(), want.load()
-bad = [(x, y) for y in range(want.size[1]) for x in range(want.size[0]) if a[x, y] != b[x, y]]
-if bad:
-    print(len(bad), "pixels differ; first at", bad[:3])
-    sys.exit(1)
-PY
+  same_pixels "$work/$name-shot.png" "$work/$name-want.png" || fail "$piece: the page is not the PNG"
 done
 
 # A piece drawn for tall DOS pixels (SAUCE's legacy aspect) is stretched on the page as in the

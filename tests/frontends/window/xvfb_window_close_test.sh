@@ -9,17 +9,7 @@ source_dir=$(cd "$2" && pwd)
 lvn="$build/lvn"
 close_window="$(cd "$(dirname "$0")" && pwd)/close_window.py"
 source "$(dirname "$0")/../../check_helpers.sh"
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "skipping: $tool is missing"; exit 77; }
-done
-cd "$work"
-cp "$source_dir/demo/lvn.dat" .
-
-lvn_pid=""
-xvfb=""
-trap 'kill $lvn_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb || { fail "no virtual X server"; finish xvfb_window_close; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_window_test xvfb_window_close python3
 
 for way in ask destroy ask destroy ask destroy; do
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$lvn" --window >lvn.out 2>lvn.err &

@@ -8,17 +8,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 lvn="$build/lvn"
 source "$(dirname "$0")/../../check_helpers.sh"
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || { echo "skipping: $tool is missing"; exit 77; }
-done
-cd "$work"
-cp "$source_dir/demo/lvn.dat" .
-
-lvn_pid=""
-xvfb=""
-trap 'kill $lvn_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb || { fail "no virtual X server"; finish xvfb_window; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_window_test xvfb_window import convert compare
 
 # Under the sanitizers, the X11 video driver's own libraries (D-Bus) keep a few allocations
 # until exit; leaks in our code are checked by the window tests under the dummy driver.

@@ -22,26 +22,17 @@
 #include "program/content/content_file.h"
 #include "program/keyboard/keyboard_handler.h"
 #include "program/shell/program_state.h"
+#include "step_frontend.h"
 
 namespace lvn {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Hands out one scripted step per wait of the program: a key press, a key release, or a check
-// of the machine while the program waits. One frame passes per step.
-class StepFrontEnd : public FrontEnd {
+// One scripted step per wait of the program: a key press, a key release, or a check of the
+// machine while the program waits.
+class StepFrontEnd : public testing::StepFrontEnd {
  public:
-  void present(const Machine&) override {}
-  void pump(std::optional<TimePoint>) override {
-    if (steps.empty()) throw ProgramClosed{"script ended"};
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    frameTick();
-  }
-  bool usesVirtualClock() const override { return true; }
-
   void tap(const std::string& name, int times = 1) {
     const std::optional<KeyEvent> key = keyForName(name);
     ASSERT_TRUE(key.has_value()) << name;
@@ -55,8 +46,6 @@ class StepFrontEnd : public FrontEnd {
     }
   }
   void check(std::function<void()> step) { steps.push_back(std::move(step)); }
-
-  std::deque<std::function<void()>> steps;
 };
 
 std::uint8_t attributeAt(int column, int row) {
