@@ -37,6 +37,18 @@ struct RestoreState {
 RestoreState gRestore;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gResumed = 0;
+// Written to by the resize and continue handlers, watched beside the keyboard: a signal that
+// comes between the loop's look at the flags and its wait still ends the wait.
+int gWakePipe[2] = {-1, -1};
+
+void wakeMainLoop() {
+  if (gWakePipe[1] < 0) return;
+  const int saved = errno;
+  const char byte = 0;
+  ssize_t ignored = ::write(gWakePipe[1], &byte, 1);  // a full pipe wakes the loop already
+  (void)ignored;
+  errno = saved;
+}
 
 constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gOldActions[3];
@@ -77,12 +89,14 @@ void onFatalSignal(int signalNumber) {
 
 void onResize(int) {
   gResized = 1;
+  wakeMainLoop();
 }
 
 // Any stop, ours (Ctrl-Z) or from outside, ends with this: releases happened meanwhile that
 // will never arrive, and the screen may have been drawn over.
 void onContinue(int) {
   gResumed = 1;
+  wakeMainLoop();
 }
 
 void onSuspend(int) {
@@ -100,6 +114,7 @@ void onSuspend(int) {
   ::sigaction(SIGTSTP, &action, nullptr);
   if (gRestore.active) enterTerminal();
   gResumed = 1;
+  wakeMainLoop();
 }
 
 void restoreAtExit() {
@@ -206,6 +221,9 @@ void installSignalHandlers() {
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     ::sigaction(kFatalSignals[i], &action, &gOldActions[i]);
+  }
+  if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    gWakePipe[0] = gWakePipe[1] = -1;  // the loop then looks at the flags each time it wakes
   }
   action.sa_handler = onResize;
   ::sigaction(SIGWINCH, &action, &gOldWinch);
@@ -623,13 +641,19 @@ terminal::TimePoint TerminalFrontEnd::waitAndRead(std::optional<TimePoint> wake,
     auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
     timeout = static_cast<int>(std::clamp<long long>(remaining, 0, 60000));
   }
-  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&descriptor, 1, timeout);
+  pollfd descriptors[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  const int ready = ::poll(descriptors, gWakePipe[0] >= 0 ? 2 : 1, timeout);
   if (ready < 0) {
     if (errno == EINTR) return now;
     throw ProgramClosed{"the terminal cannot be read"};
   }
   if (ready == 0) return now;
+  if (gWakePipe[0] >= 0 && descriptors[1].revents != 0) {
+    char drained[64];
+    while (::read(gWakePipe[0], drained, sizeof drained) > 0) {
+    }
+    if (descriptors[0].revents == 0) return now;  // the caller looks at the flags
+  }
   char buffer[4096];
   const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (count < 0) {
