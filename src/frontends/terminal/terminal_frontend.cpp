@@ -331,6 +331,8 @@ std::string sizeRequest(int columns, int rows) {
 }
 
 constexpr std::chrono::seconds kNoticeTime{2};
+// The notice's time starts when it is first drawn, however slowly the program starts.
+constexpr terminal::TimePoint kUntilDrawn = terminal::TimePoint::max();
 
 std::string rowSpan(int first, int last) {
   if (first == last) return "row " + std::to_string(first);
@@ -395,7 +397,7 @@ void TerminalFrontEnd::updateSize() {
     showBottom_ = false;
     renderer_->setTopRow(0);
     if (rows < kScreenRows) {
-      noticeUntil_ = terminal::Clock::now() + kNoticeTime;
+      noticeUntil_ = kUntilDrawn;
       renderer_->setNotice(shortTerminalNotice(rows));
     } else {
       noticeUntil_.reset();
@@ -484,6 +486,7 @@ void TerminalFrontEnd::present(const Machine& m) {
                                                         textPaletteFromMachine(m))
                              : terminal::frameFromMachine(m));
   writeAll(bytes.data(), bytes.size());
+  if (noticeUntil_ == kUntilDrawn) noticeUntil_ = terminal::Clock::now() + kNoticeTime;
 }
 
 void TerminalFrontEnd::deliver(const std::vector<KeyEvent>& keys) {
