@@ -56,11 +56,13 @@ VideoFrame cellsOf(const CellPicture& window, bool blinkShown) {
 // each in both halves of the blink when any cell shown blinks.
 std::shared_ptr<SceneView> viewOf(const CellPicture& picture, int top, int left, int rows) {
   auto view = std::make_shared<SceneView>();
-  CellPicture window = picture;  // palette, font, spacing; the cells are replaced
-  // A whole screen, black past a small piece's edges: a piece is never stretched to fit.
-  window.columns = kViewColumns;
-  window.rows = rows;
-  window.cells.assign(static_cast<std::size_t>(window.columns) * window.rows, PictureCell{});
+  // A whole screen, black past a small piece's edges: a piece is never stretched to fit. Only
+  // the window's cells are copied, not the whole piece's, at every key.
+  CellPicture window = blankCellPicture(kViewColumns, rows);
+  window.palette = picture.palette;
+  window.letterSpacing = picture.letterSpacing;
+  window.legacyAspect = picture.legacyAspect;
+  window.font = picture.font;
   for (int r = 0; r < window.rows && top + r < picture.rows; ++r) {
     for (int c = 0; c < window.columns && left + c < picture.columns; ++c) {
       window.at(r, c) = picture.at(top + r, left + c);

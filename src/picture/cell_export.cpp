@@ -7,6 +7,7 @@
 
 #include "pc/cp437.h"
 #include "picture/cell_raster.h"
+#include "picture/raster/scene_fonts.h"
 #include "picture/web_font.h"
 
 namespace lvn {
@@ -48,9 +49,16 @@ void appendGlyph(std::string& out, int glyph) {
   appendHtmlEscaped(out, character);
 }
 
-// The font the PNG draws the picture with, so that the page's cells are the PNG's.
+// The font the PNG draws the picture with, so that the page's cells are the PNG's. Most art
+// names no font: the VGA font's two faces are made once, not once a page.
 std::string pictureFontCss(const CellPicture& picture, int cellWidth) {
-  return fontFaceCss(kArtFontFamily, cellTrueTypeFont(cellPictureFont(picture), cellWidth));
+  const CellFont& font = cellPictureFont(picture);
+  if (&font == &sceneVgaFont()) {
+    static const std::string narrow = fontFaceCss(kArtFontFamily, cellTrueTypeFont(font, 8));
+    static const std::string wide = fontFaceCss(kArtFontFamily, cellTrueTypeFont(font, 9));
+    return cellWidth == 9 ? wide : narrow;
+  }
+  return fontFaceCss(kArtFontFamily, cellTrueTypeFont(font, cellWidth));
 }
 
 std::string hexColor(std::uint32_t rgb) {

@@ -40,6 +40,17 @@ std::string andMore(int more, std::string_view what) {
          ")";
 }
 
+// The lines that show one fault: how many, and the first of them.
+struct LineTally {
+  int count = 0;
+  int first = 0;
+  void add(int line) {
+    if (count++ == 0) first = line;
+  }
+  // " (and N more ...)" for all but the first.
+  std::string more(std::string_view what = "line") const { return andMore(count - 1, what); }
+};
+
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -296,26 +307,24 @@ void readerFindings(const std::string& name, const SectionSummary& section, bool
                                    std::to_string(lastShown + 1) + " to " +
                                    std::to_string(section.lines) + " are never shown"));
   }
-  int fullLines = 0;
-  int firstFull = 0;
-  int tabs = 0;
-  int firstTab = 0;
+  LineTally fullLines;
+  LineTally tabs;
   for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
     const std::string& text = section.rawLines[i];
     const int at = section.firstLine + static_cast<int>(i);
-    if (text.size() == kContentLineLength && fullLines++ == 0) firstFull = at;
-    if (text.find('\t') != std::string::npos && tabs++ == 0) firstTab = at;
+    if (text.size() == kContentLineLength) fullLines.add(at);
+    if (text.find('\t') != std::string::npos) tabs.add(at);
   }
-  if (fullLines > 0) {
-    findings.push_back(warning(name, firstFull, n,
+  if (fullLines.count > 0) {
+    findings.push_back(warning(name, fullLines.first, n,
                                "line is exactly 80 characters; the reader's row wraps and shows "
                                "the next line one row further down" +
-                                   andMore(fullLines - 1, "line")));
+                                   fullLines.more()));
   }
-  if (tabs > 0) {
-    findings.push_back(warning(name, firstTab, n,
-                               "a tab, which the reader shows as a circle glyph, not as spaces" +
-                                   andMore(tabs - 1, "line")));
+  if (tabs.count > 0) {
+    findings.push_back(
+        warning(name, tabs.first, n,
+                "a tab, which the reader shows as a circle glyph, not as spaces" + tabs.more()));
   }
 }
 
@@ -323,37 +332,33 @@ void readerFindings(const std::string& name, const SectionSummary& section, bool
 void ansiFindings(const std::string& name, const SectionSummary& section,
                   std::vector<Problem>& findings) {
   const int n = section.number;
-  int split = 0;
-  int firstSplit = 0;
-  int unknown = 0;
-  int firstUnknown = 0;
+  LineTally split;
+  LineTally unknown;
   std::string firstSequence;
   for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
     const std::string& text = section.rawLines[i];
     const int at = section.firstLine + static_cast<int>(i);
     const std::string_view kept = std::string_view(text).substr(0, kContentLineLength);
     // Lines cut at column 80 are reported as such.
-    if (text.size() < kContentLineLength && endsInsideSequence(kept) && split++ == 0) {
-      firstSplit = at;
-    }
+    if (text.size() < kContentLineLength && endsInsideSequence(kept)) split.add(at);
     const std::string sequence = unknownSequence(kept);
-    if (!sequence.empty() && unknown++ == 0) {
-      firstUnknown = at;
-      firstSequence = sequence;
+    if (!sequence.empty()) {
+      if (unknown.count == 0) firstSequence = sequence;
+      unknown.add(at);
     }
   }
-  if (split > 0) {
-    findings.push_back(warning(name, firstSplit, n,
+  if (split.count > 0) {
+    findings.push_back(warning(name, split.first, n,
                                "an escape sequence runs on past the line end; the viewer drops "
                                "it, and its rest on the next line shows as text" +
-                                   andMore(split - 1, "line")));
+                                   split.more()));
   }
-  if (unknown > 0) {
-    findings.push_back(warning(name, firstUnknown, n,
+  if (unknown.count > 0) {
+    findings.push_back(warning(name, unknown.first, n,
                                firstSequence +
                                    " is no sequence the viewer knows; it swallows the text after "
                                    "it up to the next of A B C D H J K f h m s u" +
-                                   andMore(unknown - 1, "line")));
+                                   unknown.more()));
   }
 }
 
@@ -372,16 +377,16 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
                                  std::to_string(bytes.size() - mark - 1) +
                                  " bytes after it are never read"));
   }
-  int bareLineFeeds = 0;
-  int firstBareLine = 0;
+  LineTally bareLineFeeds;
   int line = 1;
   for (std::size_t i = 0; i < readable.size(); ++i) {
     if (readable[i] == '\r') ++line;
     if (readable[i] == '\n' && (i == 0 || readable[i - 1] != '\r')) {
-      if (bareLineFeeds++ == 0) firstBareLine = line;
+      bareLineFeeds.add(line);
     }
   }
-  const bool lineFeedsOnly = bareLineFeeds > 0 && readable.find('\r') == std::string_view::npos;
+  const bool lineFeedsOnly =
+      bareLineFeeds.count > 0 && readable.find('\r') == std::string_view::npos;
 
   const std::vector<std::string> lines = readWholeLines(bytes, name);
   SectionSummary current;
@@ -431,55 +436,48 @@ PackReport analysePack(std::string_view bytes, const std::string& name) {
                              "whole file as one line"));
     return report;
   }
-  if (bareLineFeeds > 0) {
-    findings.push_back(error(name, firstBareLine, 0,
+  if (bareLineFeeds.count > 0) {
+    findings.push_back(error(name, bareLineFeeds.first, 0,
                              "line ends in LF only; the menu joins it with the next line" +
-                                 andMore(bareLineFeeds - 1, "such line end")));
+                                 bareLineFeeds.more("such line end")));
   }
 
   for (const SectionSummary& section : report.sections) {
     const int n = section.number;
-    int longLines = 0;
-    int firstLong = 0;
-    int cutSequences = 0;
-    int firstCut = 0;
-    int escapes = 0;
-    int firstEscape = 0;
+    LineTally longLines;
+    LineTally cutSequences;
+    LineTally escapes;
     const bool treatedAsAnsi = section.item.empty() ? section.hasEscape : section.shownAsAnsi;
     for (std::size_t i = 0; i < section.rawLines.size(); ++i) {
       const std::string& text = section.rawLines[i];
       const int at = section.firstLine + static_cast<int>(i);
-      if (text.size() > kContentLineLength && longLines++ == 0) firstLong = at;
+      if (text.size() > kContentLineLength) longLines.add(at);
       if (treatedAsAnsi && text.size() >= kContentLineLength &&
-          endsInsideSequence(std::string_view(text).substr(0, kContentLineLength)) &&
-          cutSequences++ == 0) {
-        firstCut = at;
+          endsInsideSequence(std::string_view(text).substr(0, kContentLineLength))) {
+        cutSequences.add(at);
       }
-      if (!treatedAsAnsi && text.find(kEscape) != std::string::npos && escapes++ == 0) {
-        firstEscape = at;
-      }
+      if (!treatedAsAnsi && text.find(kEscape) != std::string::npos) escapes.add(at);
     }
-    if (longLines > 0) {
+    if (longLines.count > 0) {
       const std::size_t length =
-          section.rawLines[static_cast<std::size_t>(firstLong - section.firstLine)].size();
-      findings.push_back(error(name, firstLong, n,
+          section.rawLines[static_cast<std::size_t>(longLines.first - section.firstLine)].size();
+      findings.push_back(error(name, longLines.first, n,
                                "line is " + std::to_string(length) +
                                    " characters long; the menu keeps the first 80" +
-                                   andMore(longLines - 1, "line")));
+                                   longLines.more()));
     }
     if (!section.hasSeparator) {
       findings.push_back(error(name, section.firstLine + section.lines - 1, n,
                                "ends at the end of the file without its separator line"));
     }
-    if (cutSequences > 0) {
-      findings.push_back(
-          warning(name, firstCut, n,
-                  "an escape sequence is cut at column 80" + andMore(cutSequences - 1, "line")));
+    if (cutSequences.count > 0) {
+      findings.push_back(warning(name, cutSequences.first, n,
+                                 "an escape sequence is cut at column 80" + cutSequences.more()));
     }
-    if (escapes > 0) {
-      findings.push_back(warning(name, firstEscape, n,
-                                 "a text section holds ESC; the reader shows it as a glyph" +
-                                     andMore(escapes - 1, "line")));
+    if (escapes.count > 0) {
+      findings.push_back(
+          warning(name, escapes.first, n,
+                  "a text section holds ESC; the reader shows it as a glyph" + escapes.more()));
     }
     if (!section.item.empty() && !section.shownAsAnsi && section.lines + 1 > kReaderLineCount) {
       findings.push_back(warning(name, section.firstLine, n,
